@@ -1,0 +1,31 @@
+#include "settings/settingsfile.h"
+
+#include "settings/inifile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString SettingsDirPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tramlex");
+}
+
+QString SettingsFilePath()
+{
+    return SettingsDirPath() + QStringLiteral("/System.ini");
+}
+
+ServiceSettings LoadServiceSettings(const IniFile& ini)
+{
+    const QString section = QStringLiteral("Services");
+    ServiceSettings settings;
+    settings.jsonServiceHost = ini.value(section, QStringLiteral("JsonServiceHost")).value_or(QString());
+    if (settings.jsonServiceHost.isEmpty())
+        settings.jsonServiceHost = QString::fromUtf16(kDefaultJsonServiceHost);
+    settings.webFormHost = ini.value(section, QStringLiteral("WebFormHost")).value_or(QString());
+    if (settings.webFormHost.isEmpty())
+        settings.webFormHost = QString::fromUtf16(kDefaultWebFormHost);
+    const int timeout = ParseProfileInt(ini.value(section, QStringLiteral("RequestTimeoutMs"), QString()), 0);
+    settings.requestTimeoutMs = timeout > 0 ? timeout : kDefaultRequestTimeoutMs;
+    return settings;
+}

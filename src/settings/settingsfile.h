@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class IniFile;
+
+// Where the program keeps its settings: System.ini in the user's own configuration
+// folder ($XDG_CONFIG_HOME/tramlex), never in a folder that other users can write.
+QString SettingsFilePath();
+QString SettingsDirPath();
+
+// Addresses of the two translation services and the overall deadline of a request.
+// Read from section "Services"; the program never writes that section.
+struct ServiceSettings
+{
+    QString jsonServiceHost; // host[:port] of the JSON language service
+    QString webFormHost;     // host[:port] of the translation web form
+    int requestTimeoutMs = 30000;
+};
+
+inline constexpr char16_t kDefaultJsonServiceHost[] = u"ajax.googleapis.com";
+inline constexpr char16_t kDefaultWebFormHost[] = u"translate.google.com";
+inline constexpr int kDefaultRequestTimeoutMs = 30000;
+
+ServiceSettings LoadServiceSettings(const IniFile& ini);

@@ -1,0 +1,36 @@
+#include "shell/languagelists.h"
+
+#include "shell/interfacetexts.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+void FillLanguageLists(QComboBox& source, QComboBox& target, const LanguageRecords& records,
+                       const InterfaceTexts& texts, bool aIsEnglish)
+{
+    // Only "activated" is the user's choice; the blockers also keep "currentIndexChanged"
+    // quiet while the lists are rebuilt.
+    const QSignalBlocker blockTarget(target);
+    const QSignalBlocker blockSource(source);
+    target.clear();
+    source.clear();
+    source.addItem(texts.TxtDetectLanguage);
+    source.addItem(texts.TxtEnToZh);
+    source.addItem(texts.TxtZhToEn);
+    for (const auto& record : records) {
+        const QString shown = aIsEnglish ? record->EName : record->CName;
+        const QVariant data = QVariant::fromValue(static_cast<const TTransLan*>(record.get()));
+        source.addItem(shown, data);
+        if (record->CName != QStringView(kUnknownCName))
+            target.addItem(shown, data);
+    }
+    source.setCurrentIndex(kDefaultSourceEntry < source.count() ? kDefaultSourceEntry : -1);
+    target.setCurrentIndex(target.findText(texts.TxtEnglish, Qt::MatchFixedString));
+}
+
+const TTransLan* RecordAt(const QComboBox& list, int index)
+{
+    if (index < 0 || index >= list.count())
+        return nullptr;
+    return list.itemData(index).value<const TTransLan*>();
+}

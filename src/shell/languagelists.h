@@ -1,0 +1,23 @@
+#pragma once
+
+#include "translation/catalogue.h"
+
+class QComboBox;
+struct InterfaceTexts;
+
+// Source list entries before the first language: the detect entry and two directions.
+inline constexpr int kDetectEntry = 0;
+inline constexpr int kEnToZhEntry = 1;
+inline constexpr int kZhToEnEntry = 2;
+inline constexpr int kFirstSourceLanguage = 3;
+// Source entry selected by a fill; a fixed index that counts the three leading entries.
+inline constexpr int kDefaultSourceEntry = 5;
+
+// Rebuilds both lists from the records: the three special entries then one entry per
+// record in the source list, one per record but the unknown one in the target list, the
+// same record object behind both. Selects the defaults without raising selection events.
+void FillLanguageLists(QComboBox& source, QComboBox& target, const LanguageRecords& records,
+                       const InterfaceTexts& texts, bool aIsEnglish);
+
+// The record behind a list entry, or nothing for an entry without one.
+const TTransLan* RecordAt(const QComboBox& list, int index);

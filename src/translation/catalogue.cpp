@@ -1,0 +1,43 @@
+#include "translation/catalogue.h"
+
+#include "translation/textutil.h"
+
+#include <QFile>
+
+QStringList CatalogueLines()
+{
+    QFile file(QStringLiteral(":/catalogue.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString all = QString::fromUtf8(file.readAll());
+    if (all.endsWith(u'\n'))
+        all.chop(1);
+    return all.split(u'\n');
+}
+
+std::optional<TTransLan> ParseCatalogueLine(const QString& line)
+{
+    const QString s = TrimControl(line);
+    if (s.isEmpty())
+        return std::nullopt;
+    const qsizetype e = s.indexOf(u'=') + 1; // 1-based, 0 when absent
+    const qsizetype h = s.indexOf(u'#') + 1;
+    TTransLan record;
+    record.EName = CopyText(s, 1, e - 1);
+    record.CName = CopyText(s, e + 1, h - e - 1);
+    record.LanCode = TrimControl(CopyText(s, h + 1, kMaxLanCodeLength));
+    return record;
+}
+
+LanguageRecords ParseCatalogue(const QStringList& lines)
+{
+    LanguageRecords records;
+    records.reserve(lines.size());
+    for (const QString& line : lines) {
+        auto record = ParseCatalogueLine(line);
+        if (!record)
+            break;
+        records.push_back(std::make_unique<TTransLan>(std::move(*record)));
+    }
+    return records;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// One language of the catalogue.
+class TTransLan
+{
+public:
+    QString EName;   // English name as written in the catalogue
+    QString CName;   // Chinese name
+    QString LanCode; // code sent to the services; empty for the UNKNOWN row
+};
+Q_DECLARE_METATYPE(const TTransLan*)
+
+using LanguageRecords = std::vector<std::unique_ptr<TTransLan>>;
+
+// The catalogue lines in their stored order, trailing blanks included.
+QStringList CatalogueLines();
+
+// Parses one catalogue line "EName=CName#code". Returns nothing for a line that is blank
+// after trimming: such a line ends the catalogue.
+std::optional<TTransLan> ParseCatalogueLine(const QString& line);
+
+// Parses lines up to the first blank one, a new record for each.
+LanguageRecords ParseCatalogue(const QStringList& lines);
+
+// The Chinese name of the row that goes into the source list only.
+inline constexpr char16_t kUnknownCName[] = u"未知";
+
+// Longest language code kept from a catalogue line.
+inline constexpr qsizetype kMaxLanCodeLength = 100;

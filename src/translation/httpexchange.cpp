@@ -1,0 +1,174 @@
+#include "translation/httpexchange.h"
+
+#include "translation/errors.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+int g_runningExchanges = 0;
+
+// Swallows user input for the length of a modal wait, so that nothing the user does
+// while a request runs is queued and replayed once it has finished.
+class InputSwallower final : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+QString hostOf(const QNetworkRequest& request)
+{
+    const QUrl url = request.url();
+    return url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+}
+
+QString proxyOf(const QNetworkAccessManager& manager)
+{
+    const QNetworkProxy proxy = manager.proxy();
+    return QStringLiteral("%1:%2").arg(proxy.hostName()).arg(proxy.port());
+}
+
+QString describeFailure(const QNetworkAccessManager& manager, const QNetworkRequest& request,
+                        QNetworkReply::NetworkError error, const QString& detail)
+{
+    const QString host = hostOf(request);
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QCoreApplication::translate("Network", "The server %1 refused the connection.").arg(host);
+    case QNetworkReply::HostNotFoundError:
+        return QCoreApplication::translate("Network", "The server %1 was not found.").arg(host);
+    case QNetworkReply::RemoteHostClosedError:
+        return QCoreApplication::translate("Network", "The server %1 closed the connection before it answered.")
+            .arg(host);
+    case QNetworkReply::TimeoutError:
+        return QCoreApplication::translate("Network", "The server %1 did not answer in time.").arg(host);
+    case QNetworkReply::ProxyConnectionRefusedError:
+        return QCoreApplication::translate("Network", "The proxy %1 refused the connection.").arg(proxyOf(manager));
+    case QNetworkReply::ProxyNotFoundError:
+        return QCoreApplication::translate("Network", "The proxy %1 was not found.").arg(proxyOf(manager));
+    case QNetworkReply::ProxyConnectionClosedError:
+        return QCoreApplication::translate("Network", "The proxy %1 closed the connection.").arg(proxyOf(manager));
+    case QNetworkReply::ProxyTimeoutError:
+        return QCoreApplication::translate("Network", "The proxy %1 did not answer in time.").arg(proxyOf(manager));
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QCoreApplication::translate("Network", "The proxy %1 rejected the user name or password.")
+            .arg(proxyOf(manager));
+    default:
+        return QCoreApplication::translate("Network", "The request to %1 failed: %2").arg(host, detail);
+    }
+}
+
+} // namespace
+
+QByteArray HttpReply::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QString HttpReply::statusLine() const
+{
+    return QStringLiteral("HTTP/1.1 %1 %2").arg(status).arg(QString::fromLatin1(reason)).trimmed();
+}
+
+bool IsExchangeRunning()
+{
+    return g_runningExchanges > 0;
+}
+
+HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
+                        const QByteArray& body, int timeoutMs)
+{
+    if (!request.url().isValid() || request.url().host().isEmpty()) {
+        throw TramlexError(QCoreApplication::translate("Network", "The service address \"%1\" is not valid.")
+                               .arg(request.url().toString()));
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        manager.sendCustomRequest(request, verb, body), [](QNetworkReply* r) {
+            r->disconnect();
+            r->abort();
+            r->deleteLater();
+        });
+
+    ++g_runningExchanges;
+    InputSwallower swallower;
+    QCoreApplication::instance()->installEventFilter(&swallower);
+
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    deadline.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+
+    QCoreApplication::instance()->removeEventFilter(&swallower);
+    --g_runningExchanges;
+
+    if (timedOut) {
+        throw TramlexError(QCoreApplication::translate("Network", "The server %1 did not answer within %2 seconds.")
+                               .arg(hostOf(request))
+                               .arg((timeoutMs + 999) / 1000));
+    }
+    if (!reply->isFinished())
+        throw OperationCancelled();
+
+    HttpReply result;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw TramlexError(describeFailure(manager, request, reply->error(), reply->errorString()));
+    if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError)
+        throw TramlexError(describeFailure(manager, request, reply->error(), reply->errorString()));
+    result.status = status.toInt();
+    result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    result.body = reply->readAll();
+    const auto pairs = reply->rawHeaderPairs();
+    for (const auto& pair : pairs)
+        result.headers.append({pair.first, pair.second});
+    return result;
+}

@@ -1,0 +1,26 @@
+#include "translation/translationclient.h"
+
+#include "translation/errors.h"
+#include "translation/jsonservice.h"
+
+#include <QCoreApplication>
+
+TranslationClient::TranslationClient(QNetworkAccessManager& jsonHttp, QNetworkAccessManager& webFormHttp,
+                                     ServiceSettings settings)
+    : m_jsonHttp(jsonHttp), m_webFormHttp(webFormHttp), m_settings(std::move(settings))
+{
+}
+
+QString TranslationClient::TranslateByApi(const QString& encodedText, const QString& sourceCode,
+                                          const QString& targetCode)
+{
+    return ::TranslateByApi(m_jsonHttp, m_settings.jsonServiceHost, encodedText, sourceCode, targetCode,
+                            m_settings.requestTimeoutMs);
+}
+
+QString TranslationClient::TranslateByWebForm(const QString&, const QString&, const QString&)
+{
+    Q_UNUSED(m_webFormHttp);
+    throw TramlexError(QCoreApplication::translate(
+        "TranslationClient", "Texts of more than 600 bytes cannot be translated yet: the web form is not available."));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "settings/settingsfile.h"
+
+#include <QString>
+
+class QNetworkAccessManager;
+
+// The client side of the two translation services. The JSON service takes short texts
+// by GET; the web form takes the rest by POST. The caller owns both HTTP clients: the
+// JSON one keeps the system's connection settings, the web-form one carries the
+// program's own proxy.
+class TranslationClient
+{
+public:
+    // Longest encoded text that still goes to the JSON service.
+    static constexpr qsizetype kJsonServiceLimit = 1800;
+
+    TranslationClient(QNetworkAccessManager& jsonHttp, QNetworkAccessManager& webFormHttp, ServiceSettings settings);
+
+    static bool UsesJsonService(const QString& encodedText) { return encodedText.size() <= kJsonServiceLimit; }
+
+    // Both take the percent-encoded text and the two language codes and return the
+    // translation, or throw TramlexError.
+    QString TranslateByApi(const QString& encodedText, const QString& sourceCode, const QString& targetCode);
+    QString TranslateByWebForm(const QString& encodedText, const QString& sourceCode, const QString& targetCode);
+
+    const ServiceSettings& settings() const { return m_settings; }
+
+private:
+    QNetworkAccessManager& m_jsonHttp;
+    QNetworkAccessManager& m_webFormHttp;
+    ServiceSettings m_settings;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+
+#include <deque>
+
+// A real HTTP/1.1 server on 127.0.0.1 that stands in for the translation services.
+// It answers from a queue of canned replies (the last one repeats), can delay or hang,
+// and records every request exactly as it came over the wire.
+class FakeHttpServer final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray reason = "OK";
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        int delayMs = 0;    // wait before answering
+        bool hang = false;  // never answer
+    };
+
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target; // path with query, as sent
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QByteArray header(const QByteArray& name) const;
+        QByteArray path() const;                 // target without the query
+        QByteArray queryItem(const QByteArray& name) const; // raw value of one query item
+    };
+
+    explicit FakeHttpServer(QObject* parent = nullptr);
+    ~FakeHttpServer() override;
+
+    quint16 port() const { return m_server.serverPort(); }
+    QString hostAndPort() const;
+
+    // Replies in order; the last one answers every later request.
+    void enqueue(Reply reply);
+    void setReply(Reply reply);
+    static Reply json(const QByteArray& body, int status = 200);
+
+    const QList<Request>& requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+    // Waits (running the event loop) until n requests have arrived.
+    bool waitForRequests(int n, int timeoutMs = 5000);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const Reply& reply);
+
+    QTcpServer m_server;
+    std::deque<Reply> m_replies;
+    QList<Request> m_requests;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+// Percent-decodes every %XX escape of a raw query value.
+QByteArray PercentDecoded(const QByteArray& raw);

@@ -1,0 +1,35 @@
+#include "testenv.h"
+
+#include "settings/settingsfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+void IsolateUserFolders()
+{
+    static QTemporaryDir root;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root.filePath(QStringLiteral("cache"))));
+    qunsetenv("http_proxy");
+    qunsetenv("HTTP_PROXY");
+    qunsetenv("all_proxy");
+    qunsetenv("ALL_PROXY");
+    qputenv("no_proxy", "127.0.0.1,localhost");
+}
+
+void WriteSettingsFile(const QByteArray& content)
+{
+    QDir().mkpath(SettingsDirPath());
+    QFile file(SettingsFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the test settings file");
+    file.write(content);
+}
+
+QByteArray ServicesSection(const QString& jsonHost, const QString& webFormHost, int timeoutMs)
+{
+    return "[Services]\nJsonServiceHost=" + jsonHost.toUtf8() + "\nWebFormHost=" + webFormHost.toUtf8() +
+           "\nRequestTimeoutMs=" + QByteArray::number(timeoutMs) + "\n";
+}

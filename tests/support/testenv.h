@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Points the user's configuration, data and cache folders at a private temporary
+// folder, so that no test reads or writes the developer's own settings. Call it before
+// the application object exists (a test class's static initMain()).
+void IsolateUserFolders();
+
+// Writes the settings file the program reads, with the given content.
+void WriteSettingsFile(const QByteArray& content);
+
+// A [Services] section that points both services at host with a short deadline.
+QByteArray ServicesSection(const QString& jsonHost, const QString& webFormHost, int timeoutMs = 1500);

@@ -1,0 +1,330 @@
+// The Translate command from the main window, end to end against services on 127.0.0.1.
+#include "fakehttpserver.h"
+#include "testenv.h"
+
+#include "shell/languagelists.h"
+#include "shell/mainwindow.h"
+#include "shell/messageboxes.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QByteArray kOk = R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
+}
+
+class TestMainWindowTranslate : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { IsolateUserFolders(); }
+
+private:
+    std::unique_ptr<FakeHttpServer> m_json;
+    std::unique_ptr<FakeHttpServer> m_form;
+    std::unique_ptr<TFrm_Main> m_window;
+
+    Ui::TFrm_Main& ui() { return m_window->controls(); }
+
+    void startWindow(const QString& jsonHost = {}, int timeoutMs = 1500)
+    {
+        WriteSettingsFile(ServicesSection(jsonHost.isEmpty() ? m_json->hostAndPort() : jsonHost,
+                                          m_form->hostAndPort(), timeoutMs));
+        m_window = std::make_unique<TFrm_Main>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void translate(const QString& text)
+    {
+        ui().mm_Source->setPlainText(text);
+        ui().btn_Translate->click();
+    }
+
+    void checkFailedTranslation(const QString& mentions)
+    {
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Error);
+        QCOMPARE(boxes.first().title, m_window->windowTitle());
+        QVERIFY2(boxes.first().text.contains(mentions), qPrintable(boxes.first().text));
+        QCOMPARE(ui().mm_des->toPlainText(), QString());
+        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("正在翻译..."));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        MessageBoxes::setCapturing(true);
+        m_json = std::make_unique<FakeHttpServer>();
+        m_form = std::make_unique<FakeHttpServer>();
+        m_json->setReply(FakeHttpServer::json(kOk));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_json.reset();
+        m_form.reset();
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 0);
+    }
+
+    void listsAfterFill_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QStringList>("sourceStart");
+        QTest::addColumn<QString>("sourceLast");
+        QTest::addColumn<QString>("targetFirst");
+        QTest::addColumn<QString>("targetLast");
+        QTest::addColumn<QString>("targetSelected");
+        QTest::newRow("chinese") << false
+                                 << QStringList{"检测语言", "英文-->中文", "中文-->英文", "阿拉伯语", "保加利亚语", "中文"}
+                                 << "未知" << "阿拉伯语" << "越南语" << "英语";
+        QTest::newRow("english") << true
+                                 << QStringList{"Detect Language", "English-->Chinese", "Chinese-->English", "AMHARIC",
+                                                "BULGARIAN", "CHINESE"}
+                                 << "UNKNOWN" << "AMHARIC" << "VIETNAMESE" << "ENGLISH";
+    }
+    void listsAfterFill()
+    {
+        QFETCH(bool, english);
+        QFETCH(QStringList, sourceStart);
+        QFETCH(QString, sourceLast);
+        QFETCH(QString, targetFirst);
+        QFETCH(QString, targetLast);
+        QFETCH(QString, targetSelected);
+        startWindow();
+        if (english) {
+            m_window->ApplyInterfaceLanguage(true);
+            m_window->LoadLanguages(true);
+        }
+        QComboBox& source = *ui().CB_Source;
+        QComboBox& target = *ui().CB_Des;
+        QCOMPARE(source.count(), 40);
+        QCOMPARE(target.count(), 36);
+        for (int i = 0; i < sourceStart.size(); ++i)
+            QCOMPARE(source.itemText(i), sourceStart.at(i));
+        QCOMPARE(source.itemText(39), sourceLast);
+        QCOMPARE(source.currentIndex(), 5);
+        QCOMPARE(RecordAt(source, 5)->LanCode, QStringLiteral("zh"));
+        QCOMPARE(target.itemText(0), targetFirst);
+        QCOMPARE(target.itemText(35), targetLast);
+        QCOMPARE(target.currentIndex(), 10);
+        QCOMPARE(target.currentText(), targetSelected);
+        QCOMPARE(target.findText(sourceLast), -1);
+        QCOMPARE(source.itemText(12), english ? QStringLiteral("Dutch") : QStringLiteral("荷兰语"));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(RecordAt(source, i), nullptr);
+        for (int row = 0; row < 36; ++row)
+            QCOMPARE(RecordAt(source, row + 3), RecordAt(target, row)); // one record object for both lists
+        QCOMPARE(RecordAt(source, 39)->LanCode, QString());
+        QCOMPARE(RecordAt(source, 4)->LanCode, QStringLiteral("bg"));
+    }
+
+    void refillRestoresTheDefaults()
+    {
+        startWindow();
+        ui().CB_Source->setCurrentIndex(20);
+        ui().CB_Des->setCurrentIndex(3);
+        ui().mm_Source->setPlainText(QStringLiteral("kept"));
+        m_window->LoadLanguages(false);
+        QCOMPARE(ui().CB_Source->currentIndex(), 5);
+        QCOMPARE(ui().CB_Des->currentIndex(), 10);
+        QCOMPARE(ui().mm_Source->toPlainText(), QStringLiteral("kept"));
+    }
+
+    void shortTextTranslatedEndToEnd()
+    {
+        startWindow();
+        ui().mm_des->setPlainText(QStringLiteral("old translation"));
+        QCOMPARE(m_window->statusPanelText(1), QString());
+        translate(QStringLiteral("你好"));
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("translated\n"));
+        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("翻译完成"));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(m_json->requests().size(), 1);
+        QVERIFY(m_json->requests().first().target.endsWith("&langpair=zh%7Cen"));
+        QCOMPARE(PercentDecoded(m_json->requests().first().queryItem("q")), QByteArray("你好"));
+    }
+
+    void multiLineTranslationAndStatusInEnglish()
+    {
+        m_json->setReply(FakeHttpServer::json(R"({"responseData":{"translatedText":"one\r\ntwo\nthree\rfour"}})"));
+        startWindow();
+        m_window->ApplyInterfaceLanguage(true);
+        m_window->LoadLanguages(true);
+        translate(QStringLiteral("  lines \r\n kept  "));
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("one\ntwo\nthree\nfour\n"));
+        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("Finish translating"));
+        // The whole text goes out, blanks and the line break (as CR LF) included.
+        QCOMPARE(PercentDecoded(m_json->requests().first().queryItem("q")), QByteArray("  lines \r\n kept  "));
+    }
+
+    void serviceChosenByEncodedLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("json");
+        QTest::newRow("600 ascii") << QString(600, u'a') << true;
+        QTest::newRow("601 ascii") << QString(601, u'a') << false;
+        QTest::newRow("200 chinese") << QString(200, u'中') << true;
+        QTest::newRow("201 chinese") << QString(201, u'中') << false;
+        QTest::newRow("line break counts two bytes: 600")
+            << (QString(299, u'a') + u'\n' + QString(299, u'a')) << true;
+        QTest::newRow("line break counts two bytes: 601")
+            << (QString(299, u'a') + u'\n' + QString(300, u'a')) << false;
+    }
+    void serviceChosenByEncodedLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, json);
+        startWindow();
+        translate(text);
+        QCOMPARE(m_json->requests().size(), json ? 1 : 0);
+        if (json) {
+            QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("translated\n"));
+        } else {
+            MessageBoxes::takeCaptured(); // the web form's own outcome is tested with it
+        }
+    }
+
+    void detectEntryShowsTheMessageOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("with text") << QStringLiteral("hello");
+        QTest::newRow("empty") << QString();
+    }
+    void detectEntryShowsTheMessageOnly()
+    {
+        QFETCH(QString, text);
+        startWindow();
+        ui().mm_des->setPlainText(QStringLiteral("previous"));
+        ui().CB_Source->setCurrentIndex(kDetectEntry);
+        translate(text);
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Information);
+        QCOMPARE(boxes.first().text, QStringLiteral("检测语言失败"));
+        QCOMPARE(boxes.first().title, QStringLiteral("TramlexV1.5"));
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("previous"));
+        QCOMPARE(m_window->statusPanelText(1), QString());
+        QCOMPARE(m_json->requests().size(), 0);
+    }
+
+    void blankTextDoesNothing()
+    {
+        startWindow();
+        ui().mm_des->setPlainText(QStringLiteral("previous"));
+        translate(QStringLiteral(" \t\r\n  \n"));
+        QCOMPARE(m_json->requests().size(), 0);
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("previous"));
+        QCOMPARE(m_window->statusPanelText(1), QString());
+    }
+
+    void ideographicSpacesAreTranslated()
+    {
+        startWindow();
+        translate(QStringLiteral("\u3000\u3000"));
+        QCOMPARE(m_json->requests().size(), 1);
+        QCOMPARE(PercentDecoded(m_json->requests().first().queryItem("q")), QStringLiteral("\u3000\u3000").toUtf8());
+    }
+
+    void noBreakSpaceIsSentAsItIs()
+    {
+        startWindow();
+        translate(QStringLiteral("a\u00A0b"));
+        QCOMPARE(PercentDecoded(m_json->requests().first().queryItem("q")), QByteArray("a\xC2\xA0" "b"));
+    }
+
+    void refusedConnection()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString host = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+        startWindow(host);
+        translate(QStringLiteral("hello"));
+        checkFailedTranslation(QStringLiteral("服务器 %1 拒绝了连接").arg(host));
+    }
+
+    void timeout()
+    {
+        FakeHttpServer::Reply hang;
+        hang.hang = true;
+        m_json->setReply(hang);
+        startWindow({}, 400);
+        translate(QStringLiteral("hello"));
+        checkFailedTranslation(QStringLiteral("服务器 %1 在 1 秒内没有应答").arg(m_json->hostAndPort()));
+    }
+
+    void refusalIsAnError()
+    {
+        m_json->setReply(FakeHttpServer::json(
+            R"({"responseData": null, "responseDetails": "invalid translation language pair", "responseStatus": 400})"));
+        startWindow();
+        translate(QStringLiteral("hello"));
+        checkFailedTranslation(QStringLiteral("invalid translation language pair"));
+    }
+
+    void handlerGoesOnAfterAnError()
+    {
+        m_json->setReply(FakeHttpServer::json("not json"));
+        m_json->enqueue(FakeHttpServer::json(kOk));
+        startWindow();
+        translate(QStringLiteral("first"));
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 1);
+        translate(QStringLiteral("second"));
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("translated\n"));
+        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("翻译完成"));
+    }
+
+    void secondTranslateDuringTheWaitIsIgnored()
+    {
+        FakeHttpServer::Reply slow = FakeHttpServer::json(kOk);
+        slow.delayMs = 600;
+        m_json->setReply(slow);
+        startWindow();
+        int extraClicks = 0;
+        QTimer::singleShot(150, this, [&] {
+            // A click that reaches the window as input is discarded...
+            QTest::mouseClick(ui().btn_Translate, Qt::LeftButton);
+            // ...and one that arrives another way finds the command busy.
+            ui().btn_Translate->click();
+            ++extraClicks;
+        });
+        translate(QStringLiteral("hello"));
+        QCOMPARE(extraClicks, 1);
+        QTest::qWait(100); // anything queued by the clicks would run now
+        QCOMPARE(m_json->requests().size(), 1);
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("translated\n"));
+    }
+
+    void autoScroll_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("not ticked") << false;
+    }
+    void autoScroll()
+    {
+        QFETCH(bool, ticked);
+        QString many;
+        for (int i = 0; i < 200; ++i)
+            many += QStringLiteral("line %1\\n").arg(i);
+        m_json->setReply(FakeHttpServer::json(R"({"responseData":{"translatedText":")" + many.toUtf8() + R"("}})"));
+        startWindow();
+        ui().cb_Scoll->setChecked(ticked);
+        translate(QStringLiteral("hello"));
+        QScrollBar* bar = ui().mm_des->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), ticked ? bar->maximum() : 0);
+    }
+};
+
+QTEST_MAIN(TestMainWindowTranslate)
+#include "tst_mainwindow_translate.moc"

@@ -1,0 +1,176 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>ErrorReport</name>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>发生了意外错误。</translation>
+    </message>
+</context>
+<context>
+    <name>InterfaceTexts</name>
+    <message>
+        <source>Tramlex V1.5</source>
+        <translation>TramlexV1.5</translation>
+    </message>
+    <message>
+        <source>Detect language is failed.</source>
+        <translation>检测语言失败</translation>
+    </message>
+    <message>
+        <source>Detect Language</source>
+        <translation>检测语言</translation>
+    </message>
+    <message>
+        <source>English--&gt;Chinese</source>
+        <translation>英文--&gt;中文</translation>
+    </message>
+    <message>
+        <source>Chinese--&gt;English</source>
+        <translation>中文--&gt;英文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <comment>language name searched for in the language lists</comment>
+        <translation>英语</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <comment>language name searched for in the language lists</comment>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Translating...</source>
+        <translation>正在翻译...</translation>
+    </message>
+    <message>
+        <source>Finish translating</source>
+        <translation>翻译完成</translation>
+    </message>
+    <message>
+        <source>Setting successfully</source>
+        <translation>设置成功</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>JsonService</name>
+    <message>
+        <source>status %1</source>
+        <translation>状态 %1</translation>
+    </message>
+    <message>
+        <source>the reply is not a JSON document</source>
+        <translation>回复不是 JSON 文档</translation>
+    </message>
+    <message>
+        <source>the reply holds no translated text</source>
+        <translation>回复中没有译文</translation>
+    </message>
+    <message>
+        <source>The translation service gave no translation (%1).</source>
+        <translation>翻译服务没有给出译文（%1）。</translation>
+    </message>
+</context>
+<context>
+    <name>Network</name>
+    <message>
+        <source>The server %1 refused the connection.</source>
+        <translation>服务器 %1 拒绝了连接。</translation>
+    </message>
+    <message>
+        <source>The server %1 was not found.</source>
+        <translation>找不到服务器 %1。</translation>
+    </message>
+    <message>
+        <source>The server %1 closed the connection before it answered.</source>
+        <translation>服务器 %1 在应答之前关闭了连接。</translation>
+    </message>
+    <message>
+        <source>The server %1 did not answer in time.</source>
+        <translation>服务器 %1 没有及时应答。</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the connection.</source>
+        <translation>代理 %1 拒绝了连接。</translation>
+    </message>
+    <message>
+        <source>The proxy %1 was not found.</source>
+        <translation>找不到代理 %1。</translation>
+    </message>
+    <message>
+        <source>The proxy %1 closed the connection.</source>
+        <translation>代理 %1 关闭了连接。</translation>
+    </message>
+    <message>
+        <source>The proxy %1 did not answer in time.</source>
+        <translation>代理 %1 没有及时应答。</translation>
+    </message>
+    <message>
+        <source>The proxy %1 rejected the user name or password.</source>
+        <translation>代理 %1 拒绝了用户名或密码。</translation>
+    </message>
+    <message>
+        <source>The request to %1 failed: %2</source>
+        <translation>发往 %1 的请求失败：%2</translation>
+    </message>
+    <message>
+        <source>The service address "%1" is not valid.</source>
+        <translation>服务地址“%1”无效。</translation>
+    </message>
+    <message>
+        <source>The server %1 did not answer within %2 seconds.</source>
+        <translation>服务器 %1 在 %2 秒内没有应答。</translation>
+    </message>
+</context>
+<context>
+    <name>TFrm_Main</name>
+    <message>
+        <source>Tramlex V1.5</source>
+        <translation>TramlexV1.5</translation>
+    </message>
+    <message>
+        <source>Original language</source>
+        <translation>源语言</translation>
+    </message>
+    <message>
+        <source>Aim language</source>
+        <translation>目标语言</translation>
+    </message>
+    <message>
+        <source>Translate</source>
+        <translation>翻译</translation>
+    </message>
+    <message>
+        <source>Set ontop</source>
+        <translation>置顶</translation>
+    </message>
+    <message>
+        <source>Auto Scroll</source>
+        <translation>自动滚屏</translation>
+    </message>
+    <message>
+        <source>Original Text</source>
+        <translation>原文</translation>
+    </message>
+    <message>
+        <source>Aim Text</source>
+        <translation>译文</translation>
+    </message>
+    <message>
+        <source>Choose a source language and a target language first.</source>
+        <translation>请先选择源语言和目标语言。</translation>
+    </message>
+</context>
+<context>
+    <name>TranslationClient</name>
+    <message>
+        <source>Texts of more than 600 bytes cannot be translated yet: the web form is not available.</source>
+        <translation>暂时无法翻译超过 600 字节的文本：网页表单不可用。</translation>
+    </message>
+</context>
+</TS>
