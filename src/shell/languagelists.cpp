@@ -34,3 +34,14 @@ const TTransLan* RecordAt(const QComboBox& list, int index)
         return nullptr;
     return list.itemData(index).value<const TTransLan*>();
 }
+
+int LastSourceEntryWithCode(const QComboBox& source, const QString& code)
+{
+    int found = -1;
+    for (int i = kFirstSourceLanguage; i < source.count(); ++i) {
+        const TTransLan* record = RecordAt(source, i);
+        if (record && record->LanCode == code)
+            found = i;
+    }
+    return found;
+}

@@ -21,3 +21,7 @@ void FillLanguageLists(QComboBox& source, QComboBox& target, const LanguageRecor
 
 // The record behind a list entry, or nothing for an entry without one.
 const TTransLan* RecordAt(const QComboBox& list, int index);
+
+// The last source entry from the first language on whose record has exactly this code,
+// or -1 when none has.
+int LastSourceEntryWithCode(const QComboBox& source, const QString& code);

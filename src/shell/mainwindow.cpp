@@ -27,6 +27,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
 {
     ui->setupUi(this);
     connect(ui->btn_Translate, &QPushButton::clicked, this, &TFrm_Main::btn_TranslateClick);
+    connect(ui->CB_Source, &QComboBox::activated, this, &TFrm_Main::CB_SourceClick);
     RunReportingErrors(this, [this] { FormCreate(); });
 }
 
@@ -127,5 +128,37 @@ void TFrm_Main::btn_TranslateClick()
         if (ui->cb_Scoll->isChecked())
             ScrollToEnd(*ui->mm_des);
         setStatusPanelText(1, FTexts.TxtTranslateDone);
+    });
+}
+
+void TFrm_Main::CB_SourceClick()
+{
+    RunReportingErrors(this, [this] {
+        if (FBusy)
+            return; // one request at a time
+        const WaitCursor wait;
+        switch (ui->CB_Source->currentIndex()) {
+        case kDetectEntry: {
+            const BusyScope busy(FBusy);
+            const QString code = FClient->DetectLanguage(PaneText(*ui->mm_Source));
+            if (code.isEmpty()) {
+                MessageBoxes::information(this, windowTitle(), FTexts.TxtDetectFailed);
+                return;
+            }
+            if (const int entry = LastSourceEntryWithCode(*ui->CB_Source, code); entry >= 0)
+                ui->CB_Source->setCurrentIndex(entry);
+            break;
+        }
+        case kEnToZhEntry:
+            ui->CB_Source->setCurrentIndex(ui->CB_Source->findText(FTexts.TxtEnglish, Qt::MatchFixedString));
+            ui->CB_Des->setCurrentIndex(ui->CB_Des->findText(FTexts.TxtChinese, Qt::MatchFixedString));
+            break;
+        case kZhToEnEntry:
+            ui->CB_Source->setCurrentIndex(ui->CB_Source->findText(FTexts.TxtChinese, Qt::MatchFixedString));
+            ui->CB_Des->setCurrentIndex(ui->CB_Des->findText(FTexts.TxtEnglish, Qt::MatchFixedString));
+            break;
+        default:
+            break; // a language: nothing to do
+        }
     });
 }

@@ -34,6 +34,7 @@ public:
 
     // Handlers
     void btn_TranslateClick();
+    void CB_SourceClick();
 
     // Operations
     void ApplyInterfaceLanguage(bool aIsEnglish);

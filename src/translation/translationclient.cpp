@@ -1,5 +1,6 @@
 #include "translation/translationclient.h"
 
+#include "translation/detection.h"
 #include "translation/errors.h"
 #include "translation/jsonservice.h"
 
@@ -23,4 +24,9 @@ QString TranslationClient::TranslateByWebForm(const QString&, const QString&, co
     Q_UNUSED(m_webFormHttp);
     throw TramlexError(QCoreApplication::translate(
         "TranslationClient", "Texts of more than 600 bytes cannot be translated yet: the web form is not available."));
+}
+
+QString TranslationClient::DetectLanguage(const QString& text)
+{
+    return ::DetectLanguage(m_jsonHttp, m_settings.jsonServiceHost, text, m_settings.requestTimeoutMs);
 }

@@ -25,6 +25,9 @@ public:
     QString TranslateByApi(const QString& encodedText, const QString& sourceCode, const QString& targetCode);
     QString TranslateByWebForm(const QString& encodedText, const QString& sourceCode, const QString& targetCode);
 
+    // The language code the JSON service reports for the text, or an empty text.
+    QString DetectLanguage(const QString& text);
+
     const ServiceSettings& settings() const { return m_settings; }
 
 private:
