@@ -1,0 +1,24 @@
+// Whatever a settings file holds: the INI reader, the integer conversion, the services section.
+#include "settings/inifile.h"
+#include "settings/settingsfile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const IniFile ini(text);
+    const ServiceSettings services = LoadServiceSettings(ini);
+    if (services.requestTimeoutMs <= 0 || services.jsonServiceHost.isEmpty())
+        __builtin_trap();
+    for (const QString& line : ini.lines()) {
+        const qsizetype eq = line.indexOf(u'=');
+        const int value = ParseProfileInt(eq < 0 ? line : line.mid(eq + 1), -7);
+        (void)value;
+        if (const auto v = ini.value(QStringLiteral("ProxyInfo"), line.left(eq < 0 ? 0 : eq)))
+            if (v->size() > IniFile::kMaxValueLength)
+                __builtin_trap();
+    }
+    return 0;
+}
