@@ -128,6 +128,39 @@
     </message>
 </context>
 <context>
+    <name>SideBarHints</name>
+    <message>
+        <source>Google home page</source>
+        <comment>side-bar hint, Chinese interface only</comment>
+        <translation>Google主页</translation>
+    </message>
+    <message>
+        <source>Baidu home page</source>
+        <comment>side-bar hint, Chinese interface only</comment>
+        <translation>百度主页</translation>
+    </message>
+    <message>
+        <source>Hao123 web directory</source>
+        <comment>side-bar hint, Chinese interface only</comment>
+        <translation>Hao123网址之家</translation>
+    </message>
+    <message>
+        <source>163 portal</source>
+        <comment>side-bar hint, Chinese interface only</comment>
+        <translation>网易门户网站</translation>
+    </message>
+    <message>
+        <source>Sohu portal</source>
+        <comment>side-bar hint, Chinese interface only</comment>
+        <translation>Sohu门户网站</translation>
+    </message>
+    <message>
+        <source>Taobao shopping site</source>
+        <comment>side-bar hint, Chinese interface only</comment>
+        <translation>淘宝购物网站</translation>
+    </message>
+</context>
+<context>
     <name>TFrm_Main</name>
     <message>
         <source>Tramlex V1.5</source>
@@ -164,6 +197,86 @@
     <message>
         <source>Choose a source language and a target language first.</source>
         <translation>请先选择源语言和目标语言。</translation>
+    </message>
+    <message>
+        <source>Google translater online</source>
+        <translation>Google翻译在线</translation>
+    </message>
+    <message>
+        <source>My E-Shop</source>
+        <translation>我的淘宝旗舰店</translation>
+    </message>
+    <message>
+        <source>Send me a e-mail</source>
+        <translation>给我发邮件</translation>
+    </message>
+    <message>
+        <source>Help F1</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Advertise</source>
+        <translation>广告合作</translation>
+    </message>
+    <message>
+        <source>Proxy</source>
+        <translation>代理设置</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Load text</source>
+        <translation>载入文本</translation>
+    </message>
+    <message>
+        <source>Save text</source>
+        <translation>保存文本</translation>
+    </message>
+    <message>
+        <source>Auto newline</source>
+        <translation>自动换行</translation>
+    </message>
+    <message>
+        <source>Trun on Ctrl+Space for Translating</source>
+        <translation>启用Ctrl+Space翻译</translation>
+    </message>
+    <message>
+        <source>Auto newLine</source>
+        <translation>自动换行</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>显示</translation>
     </message>
 </context>
 <context>

@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tramlex"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRAMLEX_VERSION));
+    // The display name stays empty: Qt would append it to every window title.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tramlex"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("tramlex"), QIcon(QStringLiteral(":/pictures/tramlex.svg"))));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tramlex, a desktop translation assistant."));

@@ -7,27 +7,38 @@
 #include "shell/languagelists.h"
 #include "shell/messageboxes.h"
 #include "shell/panetext.h"
+#include "shell/sidebar.h"
+#include "shell/statusbarpanels.h"
 #include "shell/waitcursor.h"
+#include "shell/windowplacement.h"
 #include "translation/errors.h"
 #include "translation/textutil.h"
 #include "translation/translationclient.h"
 #include "translation/urlencode.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QLabel>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QShowEvent>
-
-namespace {
-constexpr std::array<int, 4> kStatusPanelWidths{90, 150, 260, 50};
-}
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QToolButton>
 
 TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFrm_Main>())
 {
     ui->setupUi(this);
+    FMenus = BuildMainMenus(*this, *ui);
     connect(ui->btn_Translate, &QPushButton::clicked, this, &TFrm_Main::btn_TranslateClick);
     connect(ui->CB_Source, &QComboBox::activated, this, &TFrm_Main::CB_SourceClick);
+    connect(ui->btn_lan, &QToolButton::clicked, this, &TFrm_Main::btn_lanClick);
+    connect(ui->English1, &QAction::triggered, this, &TFrm_Main::English1Click);
+    connect(ui->N1, &QAction::triggered, this, &TFrm_Main::N1Click);
+    ui->Splitter1->installEventFilter(this);
     RunReportingErrors(this, [this] { FormCreate(); });
 }
 
@@ -35,6 +46,11 @@ TFrm_Main::~TFrm_Main() = default;
 
 void TFrm_Main::FormCreate()
 {
+    // The design size, grown to what the layout needs, so the centred size is the one shown.
+    resize(size().expandedTo(minimumSizeHint()));
+    CentreOnPrimaryScreen(*this);
+    new CentreOnceFramed(*this);
+    FMenus.TrayIcon1->setIcon(QApplication::windowIcon());
     FHttpReq = new QNetworkAccessManager(this);
     IdHTTP1 = new QNetworkAccessManager(this);
     IdHTTP1->setCookieJar(new QNetworkCookieJar(IdHTTP1));
@@ -48,16 +64,11 @@ void TFrm_Main::InitMainWindow()
 {
     FClient = std::make_unique<TranslationClient>(*FHttpReq, *IdHTTP1,
                                                   LoadServiceSettings(IniFile::load(SettingsFilePath())));
-    for (std::size_t i = 0; i < FStatusPanels.size(); ++i) {
-        auto* label = new QLabel(ui->StatusBar1);
-        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        label->setMinimumWidth(kStatusPanelWidths[i]);
-        FStatusPanels[i] = label;
-        if (i + 1 < FStatusPanels.size())
-            ui->StatusBar1->addWidget(label);
-        else
-            ui->StatusBar1->addPermanentWidget(label);
-    }
+    // The logo leaves the top bar and the four small buttons leave the target pane's
+    // section for the status bar.
+    FStatusPanels = BuildStatusBarPanels(*ui->StatusBar1, *ui->Image1, *ui->StatusButtons);
+    ui->N9->setChecked(true);
+    ui->N18->setChecked(true);
 }
 
 void TFrm_Main::showEvent(QShowEvent* event)
@@ -69,18 +80,63 @@ void TFrm_Main::showEvent(QShowEvent* event)
     }
 }
 
+// Runs at the first show only: the window brought back from the notification area keeps
+// the interface language and the lists the user chose.
 void TFrm_Main::FormShow()
 {
     ApplyInterfaceLanguage(false);
     LoadLanguages(false);
 }
 
+bool TFrm_Main::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->Splitter1 && event->type() == QEvent::Resize)
+        FormResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Every resize splits the text area in half again; a border dragged with the splitter
+// lasts until the next resize.
+void TFrm_Main::FormResize()
+{
+    const int area = ui->Splitter1->height();
+    const int source = SourceSectionHeight(area);
+    ui->Splitter1->setSizes({source, std::max(0, area - ui->Splitter1->handleWidth() - source)});
+}
+
 void TFrm_Main::ApplyInterfaceLanguage(bool aIsEnglish)
 {
     InstallInterfaceTranslator(aIsEnglish);
-    ui->retranslateUi(this);
+    ui->retranslateUi(this); // captions, menu items and the hints that follow the language
+    SideBarHints::apply(*ui, aIsEnglish);
     FTexts = InterfaceTexts::current();
     setWindowTitle(FTexts.TxtTitle);
+    Q_EMIT interfaceLanguageApplied(aIsEnglish);
+}
+
+void TFrm_Main::btn_lanClick()
+{
+    FMenus.PopupMenu3->popup(QCursor::pos());
+}
+
+void TFrm_Main::English1Click()
+{
+    RunReportingErrors(this, [this] {
+        ApplyInterfaceLanguage(true);
+        LoadLanguages(true);
+        ui->English1->setChecked(true);
+        ui->N1->setChecked(false);
+    });
+}
+
+void TFrm_Main::N1Click()
+{
+    RunReportingErrors(this, [this] {
+        ApplyInterfaceLanguage(false);
+        LoadLanguages(false);
+        ui->N1->setChecked(true);
+        ui->English1->setChecked(false);
+    });
 }
 
 void TFrm_Main::LoadLanguages(bool aIsEnglish)
@@ -92,12 +148,14 @@ void TFrm_Main::LoadLanguages(bool aIsEnglish)
 
 QString TFrm_Main::statusPanelText(int panel) const
 {
-    return FStatusPanels.at(panel) ? FStatusPanels.at(panel)->text() : QString();
+    const QLabel* label = FStatusPanels.text(panel);
+    return label ? label->text() : QString();
 }
 
 void TFrm_Main::setStatusPanelText(int panel, const QString& text)
 {
-    FStatusPanels.at(panel)->setText(text);
+    if (QLabel* label = FStatusPanels.text(panel))
+        label->setText(text);
 }
 
 void TFrm_Main::btn_TranslateClick()

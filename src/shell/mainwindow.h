@@ -2,6 +2,8 @@
 
 #include "settings/settingsfile.h"
 #include "shell/interfacetexts.h"
+#include "shell/mainmenus.h"
+#include "shell/statusbarpanels.h"
 #include "translation/catalogue.h"
 
 #include <QMainWindow>
@@ -29,33 +31,48 @@ public:
     ~TFrm_Main() override;
 
     Ui::TFrm_Main& controls() { return *ui; }
+    // The pop-up menus and the notification-area icon; their items are in controls().
+    const MainMenus& menus() const { return FMenus; }
     const InterfaceTexts& texts() const { return FTexts; }
     QString statusPanelText(int panel) const;
 
     // Handlers
     void btn_TranslateClick();
     void CB_SourceClick();
+    void btn_lanClick();
+    void English1Click();
+    void N1Click();
 
     // Operations
     void ApplyInterfaceLanguage(bool aIsEnglish);
     void LoadLanguages(bool aIsEnglish);
 
+Q_SIGNALS:
+    // Emitted at the end of every ApplyInterfaceLanguage, after the window's own texts and
+    // the interface texts are set. Windows with texts of their own that live beside the
+    // main window (the proxy settings dialog, while one exists) retranslate on it; a
+    // window created later takes the language in force from the installed translator.
+    void interfaceLanguageApplied(bool aIsEnglish);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void FormShow();
+    void FormResize();
     void InitMainWindow();
     void setStatusPanelText(int panel, const QString& text);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
+    MainMenus FMenus;
     QNetworkAccessManager* FHttpReq = nullptr; // JSON service: the system's connection settings
     QNetworkAccessManager* IdHTTP1 = nullptr;  // web form: the program's own proxy
     std::unique_ptr<TranslationClient> FClient;
     LanguageRecords FLanguages;
     InterfaceTexts FTexts;
-    std::array<QLabel*, 4> FStatusPanels{};
+    StatusBarPanels FStatusPanels;
     bool FBusy = false;
     bool FShown = false;
 };
