@@ -1,0 +1,371 @@
+// The main window's layout, start-up and the switch between the Chinese and English interface.
+#include "testenv.h"
+
+#include "shell/languagelists.h"
+#include "shell/mainwindow.h"
+#include "shell/windowplacement.h"
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// One text of the window that follows the interface language (or is meant to stay).
+struct TextRow
+{
+    const char* object;   // object name; the window itself is TFrm_Main
+    const char* property; // text, toolTip, title or windowTitle
+    const char* chinese;
+    const char* english;
+};
+
+// clang-format off
+const TextRow kTexts[] = {
+    {"TFrm_Main", "windowTitle", "TramlexV1.5", "Tramlex V1.5"},
+    {"Label1", "text", "源语言", "Original language"},
+    {"Label2", "text", "目标语言", "Aim language"},
+    {"btn_Translate", "text", "翻译", "Translate"},
+    {"chk_onTop", "text", "置顶", "Set ontop"},
+    {"chk_onTop", "toolTip", "窗体置最前面", "窗体置最前面"},
+    {"cb_Scoll", "text", "自动滚屏", "Auto Scroll"},
+    {"GroupBox1", "title", "原文", "Original Text"},
+    {"GroupBox2", "title", "译文", "Aim Text"},
+    {"btn_lan", "text", "语言", "Language"},
+    {"btn_set", "text", "广告合作", "Advertise"},
+    {"btn_about", "text", "关于", "About"},
+    {"btn_proxy", "text", "代理设置", "Proxy"},
+    {"N2", "text", "全选", "Select all"},
+    {"N3", "text", "复制", "Copy"},
+    {"N4", "text", "粘贴", "Paste"},
+    {"N5", "text", "剪切", "Cut"},
+    {"N6", "text", "清除", "Clear"},
+    {"N8", "text", "载入文本", "Load text"},
+    {"N7", "text", "保存文本", "Save text"},
+    {"N9", "text", "自动换行", "Auto newline"},
+    {"CtrlSpace1", "text", "启用Ctrl+Space翻译", "Trun on Ctrl+Space for Translating"},
+    {"N11", "text", "全选", "Select all"},
+    {"N12", "text", "复制", "Copy"},
+    {"N13", "text", "粘贴", "Paste"},
+    {"N14", "text", "剪切", "Cut"},
+    {"N15", "text", "清除", "Clear"},
+    {"N17", "text", "保存文本", "Save text"},
+    {"N18", "text", "自动换行", "Auto newLine"},
+    {"English1", "text", "English", "English"},
+    {"N1", "text", "中文", "中文"},
+    {"N16", "text", "显示", "Display"},
+    {"N19", "text", "退出", "Exit"},
+    {"btn_google", "toolTip", "Google主页", "Google.com"},
+    {"btn_googleTrans", "toolTip", "Google翻译在线", "Google translater online"},
+    {"btn_baidu", "toolTip", "百度主页", "Baidu.com"},
+    {"btn_hao123", "toolTip", "Hao123网址之家", "Hao123.com"},
+    {"btn_163", "toolTip", "网易门户网站", "163.com"},
+    {"btn_sohu", "toolTip", "Sohu门户网站", "Sohu.com"},
+    {"btn_taobao", "toolTip", "淘宝购物网站", "Taobao.com"},
+    {"btn_myshop", "toolTip", "我的淘宝旗舰店", "My E-Shop"},
+    {"BitBtn1", "toolTip", "淘宝旗舰店2", "淘宝旗舰店2"},
+    {"btn_sendEmail", "toolTip", "给我发邮件", "Send me a e-mail"},
+    {"BitBtn2", "toolTip", "打开记事本", "打开记事本"},
+    {"btn_help", "toolTip", "帮助", "Help F1"},
+    {"btn_close", "toolTip", "退出", "Exit"},
+};
+
+struct InterfaceTextRow
+{
+    const char* name;
+    QString InterfaceTexts::*field;
+    const char* chinese;
+    const char* english;
+};
+
+const InterfaceTextRow kInterfaceTexts[] = {
+    {"TxtTitle", &InterfaceTexts::TxtTitle, "TramlexV1.5", "Tramlex V1.5"},
+    {"TxtDetectFailed", &InterfaceTexts::TxtDetectFailed, "检测语言失败", "Detect language is failed."},
+    {"TxtDetectLanguage", &InterfaceTexts::TxtDetectLanguage, "检测语言", "Detect Language"},
+    {"TxtEnToZh", &InterfaceTexts::TxtEnToZh, "英文-->中文", "English-->Chinese"},
+    {"TxtZhToEn", &InterfaceTexts::TxtZhToEn, "中文-->英文", "Chinese-->English"},
+    {"TxtEnglish", &InterfaceTexts::TxtEnglish, "英语", "English"},
+    {"TxtChinese", &InterfaceTexts::TxtChinese, "中文", "Chinese"},
+    {"TxtTranslating", &InterfaceTexts::TxtTranslating, "正在翻译...", "Translating..."},
+    {"TxtTranslateDone", &InterfaceTexts::TxtTranslateDone, "翻译完成", "Finish translating"},
+    {"TxtSetOk", &InterfaceTexts::TxtSetOk, "设置成功", "Setting successfully"},
+    {"TxtInformation", &InterfaceTexts::TxtInformation, "提示", "Information"},
+};
+// clang-format on
+
+const char* const kSideBar[] = {"btn_google", "btn_googleTrans", "btn_baidu", "btn_hao123", "btn_163",
+                                "btn_sohu",   "btn_taobao",      "btn_myshop", "BitBtn1",   "btn_sendEmail",
+                                "BitBtn2",    "btn_help",        "btn_close"};
+
+QStringList ItemNames(const QMenu& menu)
+{
+    QStringList names;
+    for (const QAction* item : menu.actions())
+        names << item->objectName();
+    return names;
+}
+
+} // namespace
+
+class TestMainWindowUi : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { IsolateUserFolders(); }
+
+private:
+    std::unique_ptr<TFrm_Main> m_window;
+
+    Ui::TFrm_Main& ui() { return m_window->controls(); }
+
+    void startWindow()
+    {
+        m_window = std::make_unique<TFrm_Main>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void checkTexts(bool english)
+    {
+        for (const TextRow& row : kTexts) {
+            QObject* object = qstrcmp(row.object, "TFrm_Main") == 0
+                                  ? m_window.get()
+                                  : m_window->findChild<QObject*>(QString::fromLatin1(row.object));
+            QVERIFY2(object, row.object);
+            const QString actual = object->property(row.property).toString();
+            const QString expected = QString::fromUtf8(english ? row.english : row.chinese);
+            QVERIFY2(actual == expected,
+                     qPrintable(QStringLiteral("%1.%2: \"%3\", expected \"%4\"")
+                                    .arg(QLatin1String(row.object), QLatin1String(row.property), actual, expected)));
+        }
+        for (const InterfaceTextRow& row : kInterfaceTexts) {
+            const QString actual = m_window->texts().*row.field;
+            const QString expected = QString::fromUtf8(english ? row.english : row.chinese);
+            QVERIFY2(actual == expected,
+                     qPrintable(QStringLiteral("%1: \"%2\", expected \"%3\"")
+                                    .arg(QLatin1String(row.name), actual, expected)));
+        }
+    }
+
+    // A widget's top-left corner in status-bar coordinates.
+    QPoint inStatusBar(QWidget* widget) { return widget->mapTo(ui().StatusBar1, QPoint(0, 0)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/tramlex.svg")));
+        QVERIFY(!QApplication::windowIcon().isNull());
+    }
+    void cleanup() { m_window.reset(); }
+
+    void listsEmptyBeforeFirstShow()
+    {
+        m_window = std::make_unique<TFrm_Main>();
+        QCOMPARE(ui().CB_Source->count(), 0);
+        QCOMPARE(ui().CB_Des->count(), 0);
+        QCOMPARE(m_window->texts().TxtTitle, QString());
+    }
+
+    // Start, then the language menu's items in turn; the panes' text survives every switch.
+    void interfaceLanguage_data()
+    {
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("start") << QStringList{} << false;
+        QTest::newRow("English") << QStringList{"English1"} << true;
+        QTest::newRow("English then 中文") << QStringList{"English1", "N1"} << false;
+        QTest::newRow("中文 while Chinese") << QStringList{"N1"} << false;
+        QTest::newRow("English twice") << QStringList{"English1", "English1"} << true;
+    }
+    void interfaceLanguage()
+    {
+        QFETCH(QStringList, choices);
+        QFETCH(bool, english);
+        startWindow();
+        ui().mm_Source->setPlainText(QStringLiteral("原文 source\nline two"));
+        ui().mm_des->setPlainText(QStringLiteral("target 译文"));
+        for (const QString& choice : choices) {
+            // The user's own selection is reset by every switch, also to the language in force.
+            ui().CB_Source->setCurrentIndex(kFirstSourceLanguage);
+            ui().CB_Des->setCurrentIndex(0);
+            m_window->findChild<QAction*>(choice)->trigger();
+        }
+
+        checkTexts(english);
+        QCOMPARE(ui().English1->isChecked(), english);
+        QCOMPARE(ui().N1->isChecked(), !english);
+        QCOMPARE(ui().CB_Source->count(), 40);
+        QCOMPARE(ui().CB_Des->count(), 36);
+        QCOMPARE(ui().CB_Source->currentText(), english ? QStringLiteral("CHINESE") : QStringLiteral("中文"));
+        QCOMPARE(ui().CB_Des->currentText(), english ? QStringLiteral("ENGLISH") : QStringLiteral("英语"));
+        QCOMPARE(ui().CB_Source->itemText(kDetectEntry), m_window->texts().TxtDetectLanguage);
+        QCOMPARE(ui().mm_Source->toPlainText(), QStringLiteral("原文 source\nline two"));
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("target 译文"));
+        QCOMPARE(m_window->statusPanelText(1), QString());
+        QCOMPARE(m_window->statusPanelText(3), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+
+    void languageAppliedSignalComesAfterTheTexts()
+    {
+        startWindow();
+        QStringList seen;
+        connect(m_window.get(), &TFrm_Main::interfaceLanguageApplied, this, [&](bool aIsEnglish) {
+            seen << QStringLiteral("%1 %2 %3").arg(aIsEnglish).arg(ui().btn_lan->text(), m_window->texts().TxtSetOk);
+        });
+        ui().English1->trigger();
+        ui().N1->trigger();
+        QCOMPARE(seen, (QStringList{"1 Language Setting successfully", "0 语言 设置成功"}));
+    }
+
+    void showAgainKeepsTheChosenLanguage()
+    {
+        startWindow();
+        ui().English1->trigger();
+        ui().CB_Des->setCurrentIndex(3);
+        m_window->hide();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(ui().btn_lan->text(), QStringLiteral("Language"));
+        QCOMPARE(m_window->texts().TxtTitle, QStringLiteral("Tramlex V1.5"));
+        QVERIFY(ui().English1->isChecked());
+        QCOMPARE(ui().CB_Des->currentIndex(), 3);
+    }
+
+    void languageButtonPopsTheLanguageMenu()
+    {
+        startWindow();
+        QMenu* menu = m_window->menus().PopupMenu3;
+        QVERIFY(!menu->isVisible());
+        QTest::mouseClick(ui().btn_lan, Qt::LeftButton);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(ItemNames(*menu), (QStringList{"English1", "N1"}));
+        menu->close();
+    }
+
+    void statusBarFromTheLeft()
+    {
+        startWindow();
+        // logo, the empty state panel, the four buttons in their order, the date
+        QCOMPARE(ui().Image1->parentWidget(), ui().StatusBar1);
+        QVERIFY(!ui().Image1->pixmap().isNull());
+        const QWidget* const order[] = {ui().btn_lan, ui().btn_set, ui().btn_proxy, ui().btn_about};
+        int left = inStatusBar(ui().Image1).x() + ui().Image1->width();
+        for (const QWidget* button : order) {
+            QVERIFY2(ui().StatusBar1->isAncestorOf(button), qPrintable(button->objectName()));
+            QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+            const int x = inStatusBar(const_cast<QWidget*>(button)).x();
+            QVERIFY2(x >= left, qPrintable(button->objectName()));
+            left = x + button->width();
+        }
+        auto* date = ui().StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel3"));
+        QVERIFY(date);
+        QVERIFY(inStatusBar(date).x() >= left);
+        QCOMPARE(date->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        QVERIFY(!ui().Panel6->isAncestorOf(ui().btn_lan));
+    }
+
+    void sideBarInOrder()
+    {
+        startWindow();
+        int top = -1;
+        for (const char* name : kSideBar) {
+            auto* button = ui().Panel3->findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QVERIFY2(button->isVisible() && !button->icon().isNull(), name);
+            QVERIFY2(button->y() > top, name);
+            QVERIFY2(button->text().isEmpty(), name); // a picture and a hint, no caption
+            top = button->y();
+        }
+    }
+
+    void menusAndTrayIcon()
+    {
+        startWindow();
+        const MainMenus& menus = m_window->menus();
+        QCOMPARE(ItemNames(*menus.PopupMenu1),
+                 (QStringList{"N2", "N3", "N4", "N5", "N6", "N8", "N7", "N9", "CtrlSpace1"}));
+        QCOMPARE(ItemNames(*menus.PopupMenu2), (QStringList{"N11", "N12", "N13", "N14", "N15", "N17", "N18"}));
+        QCOMPARE(ItemNames(*menus.PopupMenu4), (QStringList{"N16", "N19"}));
+        QCOMPARE(menus.TrayIcon1->contextMenu(), menus.PopupMenu4);
+        QCOMPARE(menus.TrayIcon1->icon().cacheKey(), QApplication::windowIcon().cacheKey());
+        // both panes wrap and the shortcut is on at every start
+        QVERIFY(ui().N9->isChecked());
+        QVERIFY(ui().N18->isChecked());
+        QVERIFY(ui().CtrlSpace1->isChecked());
+        QCOMPARE(ui().mm_Source->contextMenuPolicy(), Qt::CustomContextMenu);
+        QCOMPARE(ui().mm_des->contextMenuPolicy(), Qt::CustomContextMenu);
+    }
+
+    void centredTopLeft_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("outer");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("1024x768, 613x453") << QSize(1024, 768) << QSize(613, 453) << QPoint(205, 157);
+        QTest::newRow("exact fit") << QSize(800, 600) << QSize(800, 600) << QPoint(0, 0);
+        QTest::newRow("larger than the screen, toward zero") << QSize(800, 600) << QSize(1001, 603) << QPoint(-100, -1);
+    }
+    void centredTopLeft()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QSize, outer);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(CentredTopLeft(screen, outer), topLeft);
+    }
+
+    void sourceSectionHeight_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("source");
+        QTest::newRow("361") << 361 << 180;
+        QTest::newRow("360") << 360 << 180;
+        QTest::newRow("1") << 1 << 0;
+    }
+    void sourceSectionHeight()
+    {
+        QFETCH(int, area);
+        QFETCH(int, source);
+        QCOMPARE(SourceSectionHeight(area), source);
+    }
+
+    void centredOnTheScreenAtCreation()
+    {
+        m_window = std::make_unique<TFrm_Main>();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(m_window->frameGeometry().topLeft(),
+                 screen.topLeft() + CentredTopLeft(screen.size(), m_window->frameGeometry().size()));
+    }
+
+    void everyResizeSplitsTheTextAreaInHalf()
+    {
+        startWindow();
+        QSplitter& splitter = *ui().Splitter1;
+        for (int height : {500, 431, 640}) {
+            m_window->resize(m_window->width(), height);
+            QTRY_COMPARE(splitter.height() > 0 && ui().Panel5->height() == splitter.height() / 2, true);
+        }
+        // a border dragged with the splitter lasts until the next resize
+        const int dragged = splitter.height() * 3 / 4;
+        splitter.setSizes({dragged, splitter.height() - dragged});
+        QTRY_VERIFY(ui().Panel5->height() > splitter.height() / 2 + 10);
+        m_window->resize(m_window->width(), m_window->height() + 11);
+        QTRY_COMPARE(ui().Panel5->height(), splitter.height() / 2);
+    }
+};
+
+QTEST_MAIN(TestMainWindowUi)
+#include "tst_mainwindow_ui.moc"
