@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 QPoint CentredTopLeft(const QSize& screen, const QSize& outer)
 {
@@ -22,8 +23,16 @@ void CentreOnPrimaryScreen(QWidget& window)
     if (!screen)
         return;
     const QRect whole = screen->geometry();
-    // move() places the outer frame's top-left corner for a top-level window.
-    window.move(whole.topLeft() + CentredTopLeft(whole.size(), window.frameGeometry().size()));
+    QWindow* native = window.windowHandle();
+    if (!native || !window.isVisible()) {
+        // Not mapped yet: no frame known, and move() places the outer top-left corner.
+        window.move(whole.topLeft() + CentredTopLeft(whole.size(), window.frameGeometry().size()));
+        return;
+    }
+    // The window manager's frame as it reports it now.
+    const QMargins frame = native->frameMargins();
+    const QSize outer = native->size().grownBy(frame);
+    native->setFramePosition(whole.topLeft() + CentredTopLeft(whole.size(), outer));
 }
 
 CentreOnceFramed::CentreOnceFramed(QWidget& window) : QObject(&window), m_window(window)
@@ -33,11 +42,28 @@ CentreOnceFramed::CentreOnceFramed(QWidget& window) : QObject(&window), m_window
 
 bool CentreOnceFramed::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        && m_window.isVisible() && m_window.frameGeometry().size() != m_window.size()) {
+    if (watched != &m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
         m_window.removeEventFilter(this);
-        CentreOnPrimaryScreen(m_window);
         deleteLater();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+    case QEvent::Paint:
+        // The frame's margins are not announced by an event of their own.
+        if (m_window.isVisible() && m_window.windowHandle()) {
+            const QMargins margins = m_window.windowHandle()->frameMargins();
+            if (margins != m_margins) {
+                m_margins = margins;
+                CentreOnPrimaryScreen(m_window);
+            }
+        }
+        break;
+    default:
+        break;
     }
-    return QObject::eventFilter(watched, event);
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -18,10 +19,12 @@ int SourceSectionHeight(int textAreaHeight);
 // now (without its frame before the window manager has framed it).
 void CentreOnPrimaryScreen(QWidget& window);
 
-// The frame is unknown until the window manager has framed the window: centres the
-// window once more, with its frame, the first time its outer size differs from its own.
-// Removes itself after that. Where there is never a frame (Wayland places windows
-// itself, offscreen has none) it does nothing.
+// The frame is unknown until the window manager has framed the window, and a window
+// manager may report it in steps: centres the window again, with its frame, each time the
+// frame's margins change, until the window's state first changes (minimised, maximised).
+// A window the user moves keeps its place: moving does not change the margins. Where
+// there is never a frame (Wayland places windows itself, offscreen has none) it does
+// nothing.
 class CentreOnceFramed final : public QObject
 {
     Q_OBJECT
@@ -35,4 +38,5 @@ protected:
 
 private:
     QWidget& m_window;
+    QMargins m_margins;
 };
