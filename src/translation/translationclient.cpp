@@ -3,8 +3,8 @@
 #include "translation/detection.h"
 #include "translation/errors.h"
 #include "translation/jsonservice.h"
-
-#include <QCoreApplication>
+#include "translation/resultpage.h"
+#include "translation/webform.h"
 
 TranslationClient::TranslationClient(QNetworkAccessManager& jsonHttp, QNetworkAccessManager& webFormHttp,
                                      ServiceSettings settings)
@@ -19,11 +19,12 @@ QString TranslationClient::TranslateByApi(const QString& encodedText, const QStr
                             m_settings.requestTimeoutMs);
 }
 
-QString TranslationClient::TranslateByWebForm(const QString&, const QString&, const QString&)
+QString TranslationClient::TranslateByWebForm(const QString& encodedText, const QString& sourceCode,
+                                              const QString& targetCode)
 {
-    Q_UNUSED(m_webFormHttp);
-    throw TramlexError(QCoreApplication::translate(
-        "TranslationClient", "Texts of more than 600 bytes cannot be translated yet: the web form is not available."));
+    const QString page = PostWebForm(m_webFormHttp, m_settings.webFormHost, encodedText, sourceCode, targetCode,
+                                     m_settings.requestTimeoutMs);
+    return ExtractPageResult(page);
 }
 
 QString TranslationClient::DetectLanguage(const QString& text)
