@@ -15,6 +15,16 @@ QByteArray FakeHttpServer::Request::header(const QByteArray& name) const
     return {};
 }
 
+QList<QByteArray> FakeHttpServer::Request::headerValues(const QByteArray& name) const
+{
+    QList<QByteArray> values;
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            values.append(value);
+    }
+    return values;
+}
+
 QByteArray FakeHttpServer::Request::path() const
 {
     const qsizetype q = target.indexOf('?');
@@ -75,6 +85,25 @@ FakeHttpServer::Reply FakeHttpServer::json(const QByteArray& body, int status)
     return reply;
 }
 
+FakeHttpServer::Reply FakeHttpServer::page(const QByteArray& body, const QByteArray& contentType)
+{
+    Reply reply;
+    if (!contentType.isEmpty())
+        reply.headers = {{"Content-Type", contentType}};
+    reply.body = body;
+    return reply;
+}
+
+FakeHttpServer::Reply FakeHttpServer::status(int status, const QByteArray& reason,
+                                             QList<QPair<QByteArray, QByteArray>> headers)
+{
+    Reply reply;
+    reply.status = status;
+    reply.reason = reason;
+    reply.headers = std::move(headers);
+    return reply;
+}
+
 bool FakeHttpServer::waitForRequests(int n, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -108,6 +137,7 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket)
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         request.method = first.value(0);
         request.target = first.value(1);
+        request.version = first.value(2);
         qsizetype length = 0;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines.at(i).trimmed();

@@ -30,10 +30,12 @@ public:
     struct Request
     {
         QByteArray method;
-        QByteArray target; // path with query, as sent
-        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray target;  // path with query, as sent
+        QByteArray version; // "HTTP/1.1"
+        QList<QPair<QByteArray, QByteArray>> headers; // in the order sent
         QByteArray body;
-        QByteArray header(const QByteArray& name) const;
+        QByteArray header(const QByteArray& name) const; // the first one of that name
+        QList<QByteArray> headerValues(const QByteArray& name) const; // every one of that name
         QByteArray path() const;                 // target without the query
         QByteArray queryItem(const QByteArray& name) const; // raw value of one query item
     };
@@ -48,6 +50,10 @@ public:
     void enqueue(Reply reply);
     void setReply(Reply reply);
     static Reply json(const QByteArray& body, int status = 200);
+    // A page with the given Content-Type (none when empty).
+    static Reply page(const QByteArray& body, const QByteArray& contentType = "text/html; charset=utf-8");
+    // An empty reply with that status line and headers.
+    static Reply status(int status, const QByteArray& reason, QList<QPair<QByteArray, QByteArray>> headers = {});
 
     const QList<Request>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
