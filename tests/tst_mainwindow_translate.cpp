@@ -5,6 +5,8 @@
 #include "shell/languagelists.h"
 #include "shell/mainwindow.h"
 #include "shell/messageboxes.h"
+#include "shell/panetext.h"
+#include "translation/urlencode.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -16,6 +18,12 @@
 
 namespace {
 const QByteArray kOk = R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
+
+QByteArray resultPage(const QByteArray& translation)
+{
+    return "<html><body><div id=gt-text-top><span id=result_box class=long_text>" + translation +
+           "</span></div><div id=gt-res-tools><div>Listen</div></div></body></html>";
+}
 }
 
 class TestMainWindowTranslate : public QObject
@@ -66,6 +74,7 @@ private Q_SLOTS:
         m_json = std::make_unique<FakeHttpServer>();
         m_form = std::make_unique<FakeHttpServer>();
         m_json->setReply(FakeHttpServer::json(kOk));
+        m_form->setReply(FakeHttpServer::page(resultPage("<span>translated</span>")));
     }
     void cleanup()
     {
@@ -186,11 +195,71 @@ private Q_SLOTS:
         startWindow();
         translate(text);
         QCOMPARE(m_json->requests().size(), json ? 1 : 0);
-        if (json) {
-            QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("translated\n"));
-        } else {
-            MessageBoxes::takeCaptured(); // the web form's own outcome is tested with it
+        QCOMPARE(m_form->requests().size(), json ? 0 : 1);
+        if (!json) {
+            QCOMPARE(m_form->requests().first().method, QByteArray("POST"));
+            QCOMPARE(m_form->requests().first().target, QByteArray("/"));
         }
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("translated\n"));
+    }
+
+    void longTextTranslatedThroughTheWebForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString english;
+        while (english.size() < 2000)
+            english += QStringLiteral("The quick brown fox jumps over the lazy dog.\n");
+        QTest::newRow("601 characters") << QString(601, u'a');
+        QTest::newRow("2000 English characters in lines") << english.left(2000);
+        QTest::newRow("700 Chinese characters") << QString(700, u'译');
+    }
+    void longTextTranslatedThroughTheWebForm()
+    {
+        QFETCH(QString, text);
+        m_form->setReply(FakeHttpServer::page(
+            resultPage("<span>first line</span><br><span>second?</span><br>  </span><span>third</span>"),
+            "text/html; charset=UTF-8"));
+        startWindow();
+        translate(text);
+        QCOMPARE(PaneText(*ui().mm_des), QStringLiteral("first line\r\nsecond?\r\n\u00a0\u00a0third\r\n"));
+        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("翻译完成"));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(m_json->requests().size(), 0);
+        QCOMPARE(m_form->requests().size(), 1);
+        // The pane's lines go out joined by CR LF, encoded once, after the default pair.
+        QString sent = text;
+        sent.replace(u'\n', QStringLiteral("\r\n"));
+        QCOMPARE(m_form->requests().first().body,
+                 "js=n&prev=_t&hl=zh-CN&ie=UTF-8&layout=2&eotf=1&sl=zh&tl=en&text=" + UrlEncode(sent).toLatin1());
+    }
+
+    void webFormFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("redirect") << 302 << QByteArray("Found") << QByteArray() << QStringLiteral("HTTP/1.1 302 Found");
+        QTest::newRow("unavailable") << 503 << QByteArray("Service Unavailable") << QByteArray()
+                                     << QStringLiteral("HTTP/1.1 503 Service Unavailable");
+        QTest::newRow("page without the translation")
+            << 200 << QByteArray("OK") << QByteArray("<html><body>We're sorry...</body></html>")
+            << QStringLiteral("翻译网页返回的结果页中没有译文。");
+    }
+    void webFormFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        FakeHttpServer::Reply reply =
+            FakeHttpServer::status(status, reason, {qMakePair(QByteArray("Location"), QByteArray("http://127.0.0.1:1/"))});
+        reply.body = body;
+        m_form->setReply(reply);
+        startWindow();
+        translate(QString(601, u'a'));
+        checkFailedTranslation(message);
+        QCOMPARE(m_form->requests().size(), 1);
     }
 
     void detectEntryShowsTheMessageOnly_data()
