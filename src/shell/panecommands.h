@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shell/textfiledialog.h"
+
+#include <QString>
+
+class QPlainTextEdit;
+class QWidget;
+
+// The commands of the panes' context menus. Each works on the pane it is given and
+// changes nothing else; failures are thrown as TramlexError for the window's error box.
+class PaneCommands final
+{
+public:
+    explicit PaneCommands(QWidget& window);
+
+    static void SelectAll(QPlainTextEdit& pane);
+    static void Copy(QPlainTextEdit& pane);
+    static void Paste(QPlainTextEdit& pane);
+    static void Cut(QPlainTextEdit& pane);
+    // Empties the whole pane, whatever is selected; the user can undo it.
+    static void Clear(QPlainTextEdit& pane);
+
+    // On: long lines wrap at the pane's width, vertical scroll bar only. Off: lines run
+    // on, with a horizontal scroll bar too. The text stays as it is.
+    static void SetWordWrap(QPlainTextEdit& pane, bool on);
+
+    // Reads the file first and replaces the pane's text only when that succeeded.
+    static void LoadFile(QPlainTextEdit& pane, const QString& path);
+    static void SaveFile(const QPlainTextEdit& pane, const QString& path);
+
+    // Load text: OpenDialog1, then LoadFile. Nothing happens when the user cancels.
+    void LoadText(QPlainTextEdit& pane);
+    // Save text: SaveDialog1 (shared by both panes), then SaveFile.
+    void SaveText(const QPlainTextEdit& pane);
+
+    TextFileDialog OpenDialog1{TextFileDialog::Kind::Open};
+    TextFileDialog SaveDialog1{TextFileDialog::Kind::Save};
+
+private:
+    QWidget& m_window;
+};
