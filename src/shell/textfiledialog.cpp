@@ -1,8 +1,12 @@
 #include "shell/textfiledialog.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
+
+#include <memory>
 
 namespace {
 
@@ -55,15 +59,28 @@ std::unique_ptr<QFileDialog> TextFileDialog::createDialog(QWidget* parent) const
     // suffix in the open dialog too; accepted() adds it where it belongs.
     if (m_kind == Kind::Save)
         dialog->setDefaultSuffix(defaultSuffix());
-    QFileDialog* raw = dialog.get();
-    QObject::connect(raw, &QFileDialog::filterSelected, raw,
-                     [raw](const QString& filter) { MatchEveryNameForAllFiles(*raw, filter); });
+    dialog->selectNameFilter(m_lastFilter);
+    MatchEveryNameForAllFiles(*dialog, m_lastFilter);
     if (!m_lastFile.isEmpty()) {
         dialog->setDirectory(QFileInfo(m_lastFile).absolutePath());
         dialog->selectFile(QFileInfo(m_lastFile).fileName());
     }
-    dialog->selectNameFilter(m_lastFilter);
-    MatchEveryNameForAllFiles(*dialog, m_lastFilter);
+
+    // When the user switches filters, Qt's save dialog gives the typed name the extension
+    // of the new filter, "notes.*" for "全部(*.*)". Under that filter the name stays as typed.
+    QFileDialog* raw = dialog.get();
+    auto* types = raw->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* name = raw->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (types && name) {
+        auto typedName = std::make_shared<QString>();
+        QObject::connect(types, &QComboBox::currentIndexChanged, name, [name, typedName] { *typedName = name->text(); });
+        QObject::connect(raw, &QFileDialog::filterSelected, name, [name, typedName](const QString& filter) {
+            if (filter == nameFilters().at(1) && name->text().endsWith(QStringLiteral(".*")))
+                name->setText(*typedName);
+        });
+    }
+    QObject::connect(raw, &QFileDialog::filterSelected, raw,
+                     [raw](const QString& filter) { MatchEveryNameForAllFiles(*raw, filter); });
     return dialog;
 }
 
