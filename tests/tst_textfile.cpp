@@ -98,6 +98,9 @@ private Q_SLOTS:
                                         << TextEncoding::Utf16LE;
         QTest::newRow("UTF-16 BE mark") << QByteArray("\xFE\xFF") + Utf16(sample, true) << sampleLines
                                         << TextEncoding::Utf16BE;
+        QTest::newRow("UTF-16 unpaired surrogates")
+            << QByteArray("\xFE\xFF\xDA\xDA\x00x\xD8\x3D\xDE\x00\xD8\x3D", 12)
+            << QStringLiteral("\uFFFDx\U0001F600\uFFFD") << TextEncoding::Utf16BE;
         QTest::newRow("mark alone") << QByteArray("\xEF\xBB\xBF") << QString() << TextEncoding::Utf8Bom;
         QTest::newRow("only the first mark is taken off")
             << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx") << TextEncoding::Utf8Bom;

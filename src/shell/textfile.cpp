@@ -37,11 +37,28 @@ QString NormaliseLineBreaks(QString text)
     return text;
 }
 
+// Qt's UTF-16 decoder passes unpaired surrogates through; the text then holds code units
+// that no encoding can write back. They become U+FFFD, as invalid UTF-8 does.
+void ReplaceUnpairedSurrogates(QString& text)
+{
+    char16_t* units = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (QChar::isHighSurrogate(units[i]) && i + 1 < size && QChar::isLowSurrogate(units[i + 1]))
+            ++i;
+        else if (QChar::isSurrogate(units[i]))
+            units[i] = QChar::ReplacementCharacter;
+    }
+}
+
 // Decodes with Qt's own converter; a mark that follows the one already removed is text.
 QString DecodeUnicode(QByteArrayView bytes, QStringConverter::Encoding encoding)
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    QString text = decoder.decode(bytes);
+    if (encoding != QStringConverter::Utf8)
+        ReplaceUnpairedSurrogates(text);
+    return text;
 }
 
 std::optional<QString> DecodeStrictUtf8(QByteArrayView bytes)
