@@ -6,6 +6,7 @@
 #include "shell/errorreport.h"
 #include "shell/languagelists.h"
 #include "shell/messageboxes.h"
+#include "shell/panehooks.h"
 #include "shell/panetext.h"
 #include "shell/sidebar.h"
 #include "shell/statusbarpanels.h"
@@ -57,6 +58,7 @@ void TFrm_Main::FormCreate()
     IdHTTP1->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     IdHTTP1->setProxy(QNetworkProxy::NoProxy);
     InitMainWindow();
+    HookPanes();
     setStatusPanelText(3, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
@@ -69,6 +71,25 @@ void TFrm_Main::InitMainWindow()
     FStatusPanels = BuildStatusBarPanels(*ui->StatusBar1, *ui->Image1, *ui->StatusButtons);
     ui->N9->setChecked(true);
     ui->N18->setChecked(true);
+}
+
+// The commands of the panes' menus, the source pane's key handler and the file drops.
+void TFrm_Main::HookPanes()
+{
+    FPaneCommands = std::make_unique<PaneCommands>(*this);
+    const std::pair<QAction*, void (TFrm_Main::*)()> items[] = {
+        {ui->N2, &TFrm_Main::N2Click},   {ui->N3, &TFrm_Main::N3Click},   {ui->N4, &TFrm_Main::N4Click},
+        {ui->N5, &TFrm_Main::N5Click},   {ui->N6, &TFrm_Main::N6Click},   {ui->N8, &TFrm_Main::N8Click},
+        {ui->N7, &TFrm_Main::N7Click},   {ui->N9, &TFrm_Main::N9Click},   {ui->CtrlSpace1, &TFrm_Main::CtrlSpace1Click},
+        {ui->N11, &TFrm_Main::N11Click}, {ui->N12, &TFrm_Main::N12Click}, {ui->N13, &TFrm_Main::N13Click},
+        {ui->N14, &TFrm_Main::N14Click}, {ui->N15, &TFrm_Main::N15Click}, {ui->N17, &TFrm_Main::N17Click},
+        {ui->N18, &TFrm_Main::N18Click},
+    };
+    for (const auto& [action, handler] : items)
+        connect(action, &QAction::triggered, this, handler);
+    new PaneKeyDown(*ui->mm_Source, [this](const QKeyEvent& key) { mm_SourceKeyDown(key); });
+    new PaneFileDrop(*ui->mm_Source, [this](const QString& file) { SourceMemoWndProc(file); });
+    new PaneFileDrop(*ui->mm_des, [this](const QString& file) { DesMemoWndProc(file); });
 }
 
 void TFrm_Main::showEvent(QShowEvent* event)
@@ -219,4 +240,101 @@ void TFrm_Main::CB_SourceClick()
             break; // a language: nothing to do
         }
     });
+}
+
+void TFrm_Main::N2Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::SelectAll(*ui->mm_Source); });
+}
+
+void TFrm_Main::N3Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::Copy(*ui->mm_Source); });
+}
+
+void TFrm_Main::N4Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::Paste(*ui->mm_Source); });
+}
+
+void TFrm_Main::N5Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::Cut(*ui->mm_Source); });
+}
+
+void TFrm_Main::N6Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::Clear(*ui->mm_Source); });
+}
+
+void TFrm_Main::N8Click()
+{
+    RunReportingErrors(this, [this] { FPaneCommands->LoadText(*ui->mm_Source); });
+}
+
+void TFrm_Main::N7Click()
+{
+    RunReportingErrors(this, [this] { FPaneCommands->SaveText(*ui->mm_Source); });
+}
+
+void TFrm_Main::N9Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::SetWordWrap(*ui->mm_Source, ui->N9->isChecked()); });
+}
+
+void TFrm_Main::CtrlSpace1Click()
+{
+    // The item ticks and unticks itself; mm_SourceKeyDown reads the tick.
+}
+
+void TFrm_Main::N11Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::SelectAll(*ui->mm_des); });
+}
+
+void TFrm_Main::N12Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::Copy(*ui->mm_des); });
+}
+
+void TFrm_Main::N13Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::Paste(*ui->mm_des); });
+}
+
+void TFrm_Main::N14Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::Cut(*ui->mm_des); });
+}
+
+void TFrm_Main::N15Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::Clear(*ui->mm_des); });
+}
+
+void TFrm_Main::N17Click()
+{
+    RunReportingErrors(this, [this] { FPaneCommands->SaveText(*ui->mm_des); });
+}
+
+void TFrm_Main::N18Click()
+{
+    RunReportingErrors(this, [this] { PaneCommands::SetWordWrap(*ui->mm_des, ui->N18->isChecked()); });
+}
+
+void TFrm_Main::mm_SourceKeyDown(const QKeyEvent& aKey)
+{
+    // The translation runs to its end here; the pane gets the key afterwards all the same.
+    if (ui->CtrlSpace1->isChecked() && IsTranslateShortcut(aKey))
+        ui->btn_Translate->click();
+}
+
+void TFrm_Main::SourceMemoWndProc(const QString& aFile)
+{
+    RunReportingErrors(this, [&] { PaneCommands::LoadFile(*ui->mm_Source, aFile); });
+}
+
+void TFrm_Main::DesMemoWndProc(const QString& aFile)
+{
+    RunReportingErrors(this, [&] { PaneCommands::LoadFile(*ui->mm_des, aFile); });
 }

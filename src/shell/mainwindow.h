@@ -4,6 +4,7 @@
 #include "shell/interfacetexts.h"
 #include "shell/mainmenus.h"
 #include "shell/statusbarpanels.h"
+#include "shell/panecommands.h"
 #include "translation/catalogue.h"
 
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <array>
 #include <memory>
 
+class QKeyEvent;
 class QLabel;
 class QNetworkAccessManager;
 class TranslationClient;
@@ -42,6 +44,27 @@ public:
     void btn_lanClick();
     void English1Click();
     void N1Click();
+    // Handlers of the panes: their menus, the source pane's keys, dropped files
+    void N2Click();
+    void N3Click();
+    void N4Click();
+    void N5Click();
+    void N6Click();
+    void N8Click();
+    void N7Click();
+    void N9Click();
+    void CtrlSpace1Click();
+    void N11Click();
+    void N12Click();
+    void N13Click();
+    void N14Click();
+    void N15Click();
+    void N17Click();
+    void N18Click();
+    void mm_SourceKeyDown(const QKeyEvent& aKey);
+    // A file dropped onto mm_Source or mm_des, after the drop is over.
+    void SourceMemoWndProc(const QString& aFile);
+    void DesMemoWndProc(const QString& aFile);
 
     // Operations
     void ApplyInterfaceLanguage(bool aIsEnglish);
@@ -63,6 +86,7 @@ private:
     void FormShow();
     void FormResize();
     void InitMainWindow();
+    void HookPanes();
     void setStatusPanelText(int panel, const QString& text);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
@@ -70,6 +94,7 @@ private:
     QNetworkAccessManager* FHttpReq = nullptr; // JSON service: the system's connection settings
     QNetworkAccessManager* IdHTTP1 = nullptr;  // web form: the program's own proxy
     std::unique_ptr<TranslationClient> FClient;
+    std::unique_ptr<PaneCommands> FPaneCommands;
     LanguageRecords FLanguages;
     InterfaceTexts FTexts;
     StatusBarPanels FStatusPanels;
