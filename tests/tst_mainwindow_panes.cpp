@@ -21,7 +21,8 @@
 
 namespace {
 
-const QByteArray kOk = R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
+const QByteArray kOk =
+    R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
@@ -36,7 +37,11 @@ QByteArray ReadBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-enum class Pane { Source, Target };
+enum class Pane
+{
+    Source,
+    Target
+};
 
 } // namespace
 
@@ -63,9 +68,8 @@ private:
     QAction& item(Pane which, const char* command)
     {
         static const QHash<QByteArray, QPair<const char*, const char*>> kItems{
-            {"select all", {"N2", "N11"}}, {"copy", {"N3", "N12"}},      {"paste", {"N4", "N13"}},
-            {"cut", {"N5", "N14"}},        {"clear", {"N6", "N15"}},     {"save", {"N7", "N17"}},
-            {"wrap", {"N9", "N18"}},       {"load", {"N8", nullptr}},
+            {"select all", {"N2", "N11"}}, {"copy", {"N3", "N12"}}, {"paste", {"N4", "N13"}}, {"cut", {"N5", "N14"}},
+            {"clear", {"N6", "N15"}},      {"save", {"N7", "N17"}}, {"wrap", {"N9", "N18"}},  {"load", {"N8", nullptr}},
         };
         const auto names = kItems.value(command);
         const char* name = which == Pane::Source ? names.first : names.second;
@@ -91,13 +95,14 @@ private:
         QVERIFY(drop.isAccepted());
     }
 
-    void checkErrorBoxNaming(const QString& path)
+    void checkErrorBoxNaming(const QString& path, const QString& start = {})
     {
         const auto boxes = MessageBoxes::takeCaptured();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Error);
         QCOMPARE(boxes.first().title, m_window->windowTitle());
         QVERIFY2(boxes.first().text.contains(QDir::toNativeSeparators(path)), qPrintable(boxes.first().text));
+        QVERIFY2(boxes.first().text.startsWith(start), qPrintable(boxes.first().text)); // in the interface language
     }
 
 private Q_SLOTS:
@@ -134,13 +139,20 @@ private Q_SLOTS:
         for (const Pane which : {Pane::Source, Pane::Target}) {
             const char* name = which == Pane::Source ? "source" : "target";
             QTest::addRow("%s: select all", name) << which << QByteArray("select all") << 0 << 0 << "abc\ndef"
-                                                  << "abc\u2029def" << "XY";
-            QTest::addRow("%s: copy", name) << which << QByteArray("copy") << 2 << 5 << "abc\ndef" << "c\u2029d"
+                                                  << "abc\u2029def"
+                                                  << "XY";
+            QTest::addRow("%s: copy", name) << which << QByteArray("copy") << 2 << 5 << "abc\ndef"
+                                            << "c\u2029d"
                                             << "c\nd";
-            QTest::addRow("%s: paste", name) << which << QByteArray("paste") << 2 << 5 << "abXYef" << "" << "XY";
-            QTest::addRow("%s: cut", name) << which << QByteArray("cut") << 2 << 5 << "abef" << "" << "c\nd";
-            QTest::addRow("%s: clear with a partial selection", name)
-                << which << QByteArray("clear") << 2 << 5 << "" << "" << "XY";
+            QTest::addRow("%s: paste", name) << which << QByteArray("paste") << 2 << 5 << "abXYef"
+                                             << ""
+                                             << "XY";
+            QTest::addRow("%s: cut", name) << which << QByteArray("cut") << 2 << 5 << "abef"
+                                           << ""
+                                           << "c\nd";
+            QTest::addRow("%s: clear with a partial selection", name) << which << QByteArray("clear") << 2 << 5 << ""
+                                                                      << ""
+                                                                      << "XY";
         }
     }
     void editCommands()
@@ -180,13 +192,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87 ok")
-                                           << QStringLiteral("中文 ok");
-        QTest::newRow("UTF-16 LE with a mark") << QByteArray("\xFF\xFE\x2D\x4E\x0D\x00\x0A\x00" "a\x00", 10)
+        QTest::newRow("UTF-8 with a mark")
+            << QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87 ok") << QStringLiteral("中文 ok");
+        QTest::newRow("UTF-16 LE with a mark") << QByteArray("\xFF\xFE\x2D\x4E\x0D\x00\x0A\x00"
+                                                             "a\x00",
+                                                             10)
                                                << QStringLiteral("中\na");
         QTest::newRow("UTF-8, breaks mixed") << QByteArray("a\r\nb\rc\nd") << QStringLiteral("a\nb\nc\nd");
-        QTest::newRow("GBK without a mark") << QByteArray::fromHex("c4e3bac3cac0bde70d0ad6d0cec4")
-                                            << QStringLiteral("你好世界\n中文");
+        QTest::newRow("GBK without a mark")
+            << QByteArray::fromHex("c4e3bac3cac0bde70d0ad6d0cec4") << QStringLiteral("你好世界\n中文");
         QTest::newRow("Big5 without a mark")
             << QByteArray::fromHex("b36fac4fa440add3b4fab8d5c0c9aed7a1410d0aa5cea8d3c0cbac64c163c5e9a4a4a4e5aababd73b"
                                    "d58ac4fa75fafe0b0f7a5bfbd54c5aaa8faa143")
@@ -231,7 +245,7 @@ private Q_SLOTS:
         TextFileDialog::answerNext(file(name));
         item(Pane::Source, "load").trigger();
         QCOMPARE(TextFileDialog::takeRequests().size(), 1);
-        checkErrorBoxNaming(file(name));
+        checkErrorBoxNaming(file(name), QStringLiteral("无法打开"));
         QCOMPARE(ui().mm_Source->toPlainText(), QStringLiteral("kept"));
     }
 
@@ -240,8 +254,11 @@ private Q_SLOTS:
         QTest::addColumn<Pane>("which");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("source") << Pane::Source << QStringLiteral("第一行\n\nlast") << QByteArray("\xE7\xAC\xAC\xE4\xB8\x80\xE8\xA1\x8C\r\n\r\nlast");
-        QTest::newRow("target") << Pane::Target << QStringLiteral("a\u00A0b\n") << QByteArray("a\xC2\xA0" "b\r\n");
+        QTest::newRow("source") << Pane::Source << QStringLiteral("第一行\n\nlast")
+                                << QByteArray("\xE7\xAC\xAC\xE4\xB8\x80\xE8\xA1\x8C\r\n\r\nlast");
+        QTest::newRow("target") << Pane::Target << QStringLiteral("a\u00A0b\n")
+                                << QByteArray("a\xC2\xA0"
+                                              "b\r\n");
         QTest::newRow("empty source") << Pane::Source << QString() << QByteArray();
         QTest::newRow("empty target") << Pane::Target << QString() << QByteArray();
     }
@@ -301,7 +318,7 @@ private Q_SLOTS:
         TextFileDialog::answerNext(file(name));
         item(Pane::Target, "save").trigger();
         QCOMPARE(TextFileDialog::takeRequests().size(), 1);
-        checkErrorBoxNaming(file(name));
+        checkErrorBoxNaming(file(name), QStringLiteral("无法保存"));
         QCOMPARE(ReadBytes(file(QStringLiteral("plain.txt"))), QByteArray("old"));
         QVERIFY(QFileInfo(file(QStringLiteral("folder.txt"))).isDir());
         QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("text"));
@@ -351,8 +368,8 @@ private Q_SLOTS:
         const QString same = QStringLiteral("hello");
         QTest::newRow("source, on, Ctrl+Space") << Pane::Source << true << int(Qt::Key_Space) << ctrl << 1 << same;
         QTest::newRow("source, off, Ctrl+Space") << Pane::Source << false << int(Qt::Key_Space) << ctrl << 0 << same;
-        QTest::newRow("source, on, Space") << Pane::Source << true << int(Qt::Key_Space) << Qt::KeyboardModifiers()
-                                           << 0 << typed;
+        QTest::newRow("source, on, Space")
+            << Pane::Source << true << int(Qt::Key_Space) << Qt::KeyboardModifiers() << 0 << typed;
         QTest::newRow("source, on, Ctrl+Shift+Space")
             << Pane::Source << true << int(Qt::Key_Space) << (ctrl | Qt::ShiftModifier) << 0 << same;
         QTest::newRow("source, on, Ctrl+Alt+Space") // AltGr on some layouts: Qt types it

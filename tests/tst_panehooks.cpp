@@ -86,7 +86,8 @@ private Q_SLOTS:
         types->setFocus();
         QTest::keyClick(types, Qt::Key_Down);
         QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("全部(*.*)"));
-        QTRY_COMPARE(Listed(*dialog), (QStringList{QStringLiteral("README"), QStringLiteral("a.txt"), QStringLiteral("b.md")}));
+        QTRY_COMPARE(Listed(*dialog),
+                     (QStringList{QStringLiteral("README"), QStringLiteral("a.txt"), QStringLiteral("b.md")}));
     }
 
     // The save dialog as the user sees it: a typed "notes" is notes.txt, and the next
@@ -140,11 +141,16 @@ private Q_SLOTS:
         QTest::addColumn<TextFileDialog::Kind>("kind");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("save notes") << TextFileDialog::Kind::Save << "notes" << "notes.txt";
-        QTest::newRow("save notes.md") << TextFileDialog::Kind::Save << "notes.md" << "notes.md";
-        QTest::newRow("save over README") << TextFileDialog::Kind::Save << "README" << "README.txt";
-        QTest::newRow("open a missing name") << TextFileDialog::Kind::Open << "notes" << "notes.txt";
-        QTest::newRow("open README as it is") << TextFileDialog::Kind::Open << "README" << "README";
+        QTest::newRow("save notes") << TextFileDialog::Kind::Save << "notes"
+                                    << "notes.txt";
+        QTest::newRow("save notes.md") << TextFileDialog::Kind::Save << "notes.md"
+                                       << "notes.md";
+        QTest::newRow("save over README") << TextFileDialog::Kind::Save << "README"
+                                          << "README.txt";
+        QTest::newRow("open a missing name") << TextFileDialog::Kind::Open << "notes"
+                                             << "notes.txt";
+        QTest::newRow("open README as it is") << TextFileDialog::Kind::Open << "README"
+                                              << "README";
     }
     void suffixOfAnsweredNames()
     {
@@ -193,7 +199,7 @@ private Q_SLOTS:
         QApplication::sendEvent(pane.viewport(), &drop);
         QVERIFY(drop.isAccepted());
         QCOMPARE(dropped, QStringList());
-        QTRY_COMPARE(dropped, QStringList{paths.first()}); // the full path, however long
+        QTRY_COMPARE(dropped, QStringList{paths.first()});    // the full path, however long
         QCOMPARE(pane.toPlainText(), QStringLiteral("kept")); // no address inserted as text
     }
 
@@ -223,14 +229,15 @@ private Q_SLOTS:
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<bool>("autoRepeat");
         QTest::addColumn<bool>("translates");
-        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ControlModifier) << false << true;
+        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ControlModifier) << false
+                                    << true;
         QTest::newRow("Ctrl+Space from the keypad")
             << int(Qt::Key_Space) << (Qt::ControlModifier | Qt::KeypadModifier) << false << true;
-        QTest::newRow("held down, repeating") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ControlModifier) << true
-                                              << false;
+        QTest::newRow("held down, repeating")
+            << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ControlModifier) << true << false;
         QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << false << false;
-        QTest::newRow("Ctrl+Shift+Space") << int(Qt::Key_Space) << (Qt::ControlModifier | Qt::ShiftModifier) << false
-                                          << false;
+        QTest::newRow("Ctrl+Shift+Space")
+            << int(Qt::Key_Space) << (Qt::ControlModifier | Qt::ShiftModifier) << false << false;
         QTest::newRow("Ctrl+Alt+Space") << int(Qt::Key_Space) << (Qt::ControlModifier | Qt::AltModifier) << false
                                         << false;
         QTest::newRow("Ctrl+Meta+Space") << int(Qt::Key_Space) << (Qt::ControlModifier | Qt::MetaModifier) << false

@@ -72,7 +72,8 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-const QString kSimplified = QStringLiteral("今天天气很好，我们一起去公园散步吧。\n翻译是把一种语言的意思用另一种语言表达出来的过程。");
+const QString kSimplified =
+    QStringLiteral("今天天气很好，我们一起去公园散步吧。\n翻译是把一种语言的意思用另一种语言表达出来的过程。");
 const QString kTraditional = QStringLiteral("這是一個測試檔案，\n用來檢查繁體中文的編碼是否能夠正確讀取。");
 
 } // namespace
@@ -108,10 +109,10 @@ private Q_SLOTS:
                                            << QStringLiteral("a\nb\nc\nd\n\ne\n\nf\n\n") << TextEncoding::Utf8;
         QTest::newRow("UTF-16 line breaks") << QByteArray("\xFF\xFE") + Utf16(QStringLiteral("a\rb\r\nc\n"), false)
                                             << QStringLiteral("a\nb\nc\n") << TextEncoding::Utf16LE;
-        QTest::newRow("GBK, four characters") << QByteArray::fromHex("c4e3bac3cac0bde7") << QStringLiteral("你好世界")
-                                              << TextEncoding::Gb18030;
-        QTest::newRow("GBK, two characters") << QByteArray::fromHex("d6d0cec4") << QStringLiteral("中文")
-                                             << TextEncoding::Gb18030;
+        QTest::newRow("GBK, four characters")
+            << QByteArray::fromHex("c4e3bac3cac0bde7") << QStringLiteral("你好世界") << TextEncoding::Gb18030;
+        QTest::newRow("GBK, two characters")
+            << QByteArray::fromHex("d6d0cec4") << QStringLiteral("中文") << TextEncoding::Gb18030;
         QTest::newRow("GBK, two lines")
             << QByteArray::fromHex("bdf1ccecccecc6f8badcbac3a3acced2c3c7d2bbc6f0c8a5b9abd4b0c9a2b2bdb0c9a1a30d0ab7add2e"
                                    "bcac7b0d1d2bbd6d6d3efd1d4b5c4d2e2cbbcd3c3c1edd2bbd6d6d3efd1d4b1edb4efb3f6c0b4b5c4b9"
@@ -147,7 +148,9 @@ private Q_SLOTS:
         QTest::newRow("CR LF stays") << QStringLiteral("a\r\nb") << QByteArray("a\r\nb");
         QTest::newRow("lone CR") << QStringLiteral("a\rb") << QByteArray("a\r\nb");
         QTest::newRow("a final break of the text is kept") << QStringLiteral("a\n\n") << QByteArray("a\r\n\r\n");
-        QTest::newRow("no-break space") << QStringLiteral("a\u00A0b") << QByteArray("a\xC2\xA0" "b");
+        QTest::newRow("no-break space") << QStringLiteral("a\u00A0b")
+                                        << QByteArray("a\xC2\xA0"
+                                                      "b");
     }
     void encode()
     {
@@ -168,9 +171,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "missing.txt" << "No such file";
-        QTest::newRow("folder") << "folder" << "folder";
-        QTest::newRow("through a regular file") << "plain.txt/inner.txt" << "";
+        QTest::newRow("missing") << "missing.txt"
+                                 << "No such file";
+        QTest::newRow("folder") << "folder"
+                                << "folder";
+        QTest::newRow("through a regular file") << "plain.txt/inner.txt"
+                                                << "";
     }
     void readFailures()
     {
@@ -215,7 +221,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty pane: 0 bytes") << QString() << QByteArray();
-        QTest::newRow("lines") << QStringLiteral("第一行\n\nlast") << QByteArray("\xE7\xAC\xAC\xE4\xB8\x80\xE8\xA1\x8C\r\n\r\nlast");
+        QTest::newRow("lines") << QStringLiteral("第一行\n\nlast")
+                               << QByteArray("\xE7\xAC\xAC\xE4\xB8\x80\xE8\xA1\x8C\r\n\r\nlast");
     }
     void writeFile()
     {

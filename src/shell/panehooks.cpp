@@ -66,6 +66,7 @@ QString FirstDroppedFile(const QMimeData& data)
 
 bool IsTranslateShortcut(const QKeyEvent& key)
 {
-    constexpr Qt::KeyboardModifiers kHeld = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
+    constexpr Qt::KeyboardModifiers kHeld =
+        Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
     return key.key() == Qt::Key_Space && (key.modifiers() & kHeld) == Qt::ControlModifier && !key.isAutoRepeat();
 }

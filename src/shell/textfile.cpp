@@ -20,11 +20,6 @@
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("TextFile", text);
-}
-
 QString ShownPath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -182,18 +177,23 @@ QString ReadTextFile(const QString& path)
 {
     const QFileInfo info(path);
     if (info.isDir())
-        throw TramlexError(Tr("Cannot open %1: it is a folder, not a file.").arg(ShownPath(path)));
+        throw TramlexError(QCoreApplication::translate("TextFile", "Cannot open %1: it is a folder, not a file.")
+                               .arg(ShownPath(path)));
     if (info.exists() && !info.isFile()) // a pipe or a device would block or never end
-        throw TramlexError(Tr("Cannot open %1: it is not a regular file.").arg(ShownPath(path)));
+        throw TramlexError(
+            QCoreApplication::translate("TextFile", "Cannot open %1: it is not a regular file.").arg(ShownPath(path)));
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw TramlexError(Tr("Cannot open %1: %2").arg(ShownPath(path), file.errorString()));
+        throw TramlexError(
+            QCoreApplication::translate("TextFile", "Cannot open %1: %2").arg(ShownPath(path), file.errorString()));
     const auto tooLarge = [&](qint64 size) {
         const QLocale locale;
-        return TramlexError(Tr("Cannot load %1: the file is %2 (%3 bytes); a text pane takes files up to %4.")
-                                .arg(ShownPath(path), locale.formattedDataSize(size), locale.toString(size),
-                                     locale.formattedDataSize(kMaxTextFileBytes)));
+        return TramlexError(
+            QCoreApplication::translate("TextFile",
+                                        "Cannot load %1: the file is %2 (%3 bytes); a text pane takes files up to %4.")
+                .arg(ShownPath(path), locale.formattedDataSize(size), locale.toString(size),
+                     locale.formattedDataSize(kMaxTextFileBytes)));
     };
     if (file.size() > kMaxTextFileBytes)
         throw tooLarge(file.size());
@@ -201,7 +201,8 @@ QString ReadTextFile(const QString& path)
     if (bytes.size() > kMaxTextFileBytes)
         throw tooLarge(bytes.size());
     if (file.error() != QFileDevice::NoError)
-        throw TramlexError(Tr("Cannot read %1: %2").arg(ShownPath(path), file.errorString()));
+        throw TramlexError(
+            QCoreApplication::translate("TextFile", "Cannot read %1: %2").arg(ShownPath(path), file.errorString()));
     return DecodeTextFile(bytes).text;
 }
 
@@ -210,5 +211,6 @@ void WriteTextFile(const QString& path, const QString& text)
     QSaveFile file(path);
     const QByteArray bytes = EncodeTextFile(text);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TramlexError(Tr("Cannot save %1: %2").arg(ShownPath(path), file.errorString()));
+        throw TramlexError(
+            QCoreApplication::translate("TextFile", "Cannot save %1: %2").arg(ShownPath(path), file.errorString()));
 }

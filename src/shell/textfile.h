@@ -20,7 +20,16 @@
 inline constexpr qint64 kMaxTextFileBytes = qint64(64) * 1024 * 1024;
 
 // The encoding a file's bytes were read in (for tests and messages).
-enum class TextEncoding { Utf16LE, Utf16BE, Utf8Bom, Utf8, Gb18030, Big5, Latin1 };
+enum class TextEncoding
+{
+    Utf16LE,
+    Utf16BE,
+    Utf8Bom,
+    Utf8,
+    Gb18030,
+    Big5,
+    Latin1
+};
 
 struct DecodedText
 {

@@ -73,7 +73,8 @@ std::unique_ptr<QFileDialog> TextFileDialog::createDialog(QWidget* parent) const
     auto* name = raw->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (types && name) {
         auto typedName = std::make_shared<QString>();
-        QObject::connect(types, &QComboBox::currentIndexChanged, name, [name, typedName] { *typedName = name->text(); });
+        QObject::connect(types, &QComboBox::currentIndexChanged, name,
+                         [name, typedName] { *typedName = name->text(); });
         QObject::connect(raw, &QFileDialog::filterSelected, name, [name, typedName](const QString& filter) {
             if (filter == nameFilters().at(1) && name->text().endsWith(QStringLiteral(".*")))
                 name->setText(*typedName);

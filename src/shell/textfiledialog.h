@@ -15,7 +15,11 @@ class QWidget;
 class TextFileDialog final
 {
 public:
-    enum class Kind { Open, Save };
+    enum class Kind
+    {
+        Open,
+        Save
+    };
 
     // What a dialog was asked to show: recorded while answers are given in advance.
     struct Request
