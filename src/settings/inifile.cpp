@@ -1,6 +1,9 @@
 #include "settings/inifile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <limits>
 
@@ -35,6 +38,7 @@ bool isComment(const QString& trimmed)
 
 IniFile::IniFile(const QString& text)
 {
+    m_crlf = text.contains(QStringLiteral("\r\n"));
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalized.replace(u'\r', u'\n');
@@ -44,15 +48,107 @@ IniFile::IniFile(const QString& text)
         m_lines = normalized.split(u'\n');
 }
 
-IniFile IniFile::load(const QString& path)
+IniFile IniFile::load(const QString& path, bool* ok)
 {
+    if (ok)
+        *ok = true;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
     QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (file.error() != QFileDevice::NoError && ok)
+        *ok = false;
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (bom)
         bytes.remove(0, 3);
-    return IniFile(QString::fromUtf8(bytes));
+    IniFile ini(QString::fromUtf8(bytes));
+    ini.m_bom = bom;
+    return ini;
+}
+
+void IniFile::setValue(const QString& section, const QString& key, const QString& value)
+{
+    QString oneLine = value;
+    oneLine.replace(u'\r', u' ');
+    oneLine.replace(u'\n', u' ');
+    const QString entry = key + u'=' + oneLine;
+
+    // The reader takes the first matching key of any matching section: replace that one.
+    // Otherwise the key goes after the last entry of the first matching section.
+    bool inSection = false;
+    bool firstSectionDone = false;
+    qsizetype insertAt = -1;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QString& line = m_lines.at(i);
+        if (const auto name = sectionName(line)) {
+            if (insertAt >= 0)
+                firstSectionDone = true;
+            inSection = name->compare(section, Qt::CaseInsensitive) == 0;
+            if (inSection && insertAt < 0)
+                insertAt = i + 1;
+            continue;
+        }
+        const QString trimmed = line.trimmed();
+        if (!inSection || trimmed.isEmpty() || isComment(trimmed))
+            continue;
+        if (!firstSectionDone)
+            insertAt = i + 1;
+        const qsizetype eq = trimmed.indexOf(u'=');
+        if (eq >= 0 && trimmed.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            m_lines[i] = entry;
+            return;
+        }
+    }
+    if (insertAt >= 0) {
+        m_lines.insert(insertAt, entry);
+        return;
+    }
+    m_lines.append(u'[' + section + u']');
+    m_lines.append(entry);
+}
+
+QString IniFile::text() const
+{
+    if (m_lines.isEmpty())
+        return {};
+    const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    return m_lines.join(eol) + eol;
+}
+
+bool IniFile::save(const QString& path, QString* errorString) const
+{
+    const auto fail = [errorString](const QString& why) {
+        if (errorString)
+            *errorString = why;
+        return false;
+    };
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        const QFileInfo folderInfo(folder);
+        if (!QDir().mkpath(folderInfo.absolutePath())
+            || !QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            return fail(QStringLiteral("cannot create the folder %1").arg(folder));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    // The temporary file gets the final permissions before anything is written to it.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(file.errorString());
+    QByteArray bytes = text().toUtf8();
+    if (m_bom)
+        bytes.prepend("\xEF\xBB\xBF");
+    if (file.write(bytes) != bytes.size())
+        return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const
@@ -110,13 +206,8 @@ int ParseProfileInt(const QString& text, int fallback)
         if (value > qint64(std::numeric_limits<quint32>::max()) + 1)
             return fallback;
     }
-    if (base == 16) {
-        // A hexadecimal literal names the 32 bits themselves: $FFFFFFFF is -1.
-        if (value > std::numeric_limits<quint32>::max())
-            return fallback;
-        const auto bits = static_cast<qint32>(static_cast<quint32>(value));
-        return negative ? static_cast<int>(-static_cast<qint64>(bits)) : bits;
-    }
+    // Decimal or hexadecimal alike, the signed value must fit 32 bits: $FFFFFFFF is
+    // out of range, not -1.
     if (negative)
         value = -value;
     if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())

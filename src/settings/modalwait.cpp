@@ -1,0 +1,48 @@
+#include "settings/modalwait.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+bool ModalWait::exec(int timeoutMs)
+{
+    if (m_quit)
+        return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    QCoreApplication::instance()->installEventFilter(this);
+    m_loop = &loop;
+    deadline.start(timeoutMs);
+    loop.exec();
+    m_loop = nullptr;
+    QCoreApplication::instance()->removeEventFilter(this);
+    return m_quit;
+}
+
+void ModalWait::quit()
+{
+    m_quit = true;
+    if (m_loop)
+        m_loop->quit();
+}
+
+bool ModalWait::eventFilter(QObject*, QEvent* event)
+{
+    if (event->isInputEvent())
+        return true; // mouse, keys, wheel, touch, tablet, context menus
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
