@@ -77,6 +77,21 @@
     </message>
 </context>
 <context>
+    <name>Keyring</name>
+    <message>
+        <source>the keyring did not answer within %1 seconds</source>
+        <translation>密钥环在 %1 秒内没有应答</translation>
+    </message>
+    <message>
+        <source>The password could not be stored securely in the desktop's keyring (%1). Nothing was saved.</source>
+        <translation>无法将密码安全地保存到桌面密钥环（%1）。没有保存任何设置。</translation>
+    </message>
+    <message>
+        <source>The password could not be removed from the desktop's keyring (%1).</source>
+        <translation>无法从桌面密钥环中删除密码（%1）。</translation>
+    </message>
+</context>
+<context>
     <name>Network</name>
     <message>
         <source>The server %1 refused the connection.</source>
@@ -125,13 +140,6 @@
     <message>
         <source>The server %1 did not answer within %2 seconds.</source>
         <translation>服务器 %1 在 %2 秒内没有应答。</translation>
-    </message>
-</context>
-<context>
-    <name>ResultPage</name>
-    <message>
-        <source>The result page of the translation web form holds no translation.</source>
-        <translation>翻译网页返回的结果页中没有译文。</translation>
     </message>
 </context>
 <context>
@@ -287,30 +295,53 @@
     </message>
 </context>
 <context>
-    <name>TextFile</name>
+    <name>TFrm_ProxySetting</name>
     <message>
-        <source>Cannot open %1: it is a folder, not a file.</source>
-        <translation>无法打开 %1：这是一个文件夹，不是文件。</translation>
+        <source>Proxy Setting</source>
+        <translation>代理设置</translation>
     </message>
     <message>
-        <source>Cannot open %1: it is not a regular file.</source>
-        <translation>无法打开 %1：这不是普通文件。</translation>
+        <source>Proxy information</source>
+        <translation>代理信息</translation>
     </message>
     <message>
-        <source>Cannot open %1: %2</source>
-        <translation>无法打开 %1：%2</translation>
+        <source>Turn on proxy</source>
+        <translation>启用代理</translation>
     </message>
     <message>
-        <source>Cannot load %1: the file is %2 (%3 bytes); a text pane takes files up to %4.</source>
-        <translation>无法载入 %1：文件大小为 %2（%3 字节），文本框只能载入不超过 %4 的文件。</translation>
+        <source>Use IE proxy</source>
+        <translation>使用IE代理</translation>
     </message>
     <message>
-        <source>Cannot read %1: %2</source>
-        <translation>无法读取 %1：%2</translation>
+        <source>Server</source>
+        <translation>服务器</translation>
     </message>
     <message>
-        <source>Cannot save %1: %2</source>
-        <translation>无法保存 %1：%2</translation>
+        <source>Port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>TranslationClient</name>
+    <message>
+        <source>Texts of more than 600 bytes cannot be translated yet: the web form is not available.</source>
+        <translation>暂时无法翻译超过 600 字节的文本：网页表单不可用。</translation>
     </message>
 </context>
 </TS>

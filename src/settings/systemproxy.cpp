@@ -4,6 +4,12 @@
 
 namespace {
 
+QString& EnvironmentFilePath()
+{
+    static QString path = QStringLiteral("/etc/environment");
+    return path;
+}
+
 // The value of one NAME=value line of a pam_env style file ("export " and quotes
 // allowed), or an empty text.
 QString EnvironmentFileValue(const QByteArray& content, const QByteArray& name)
@@ -66,4 +72,19 @@ ServerAndPort SplitSystemProxy(const QString& hostAndPort)
     if (colon < 0)
         return {hostAndPort, QString()};
     return {hostAndPort.left(colon), hostAndPort.mid(colon + 1, 20)};
+}
+
+QString MachineSystemProxy()
+{
+    return MachineSystemProxy(MachineEnvironmentFile());
+}
+
+QString MachineEnvironmentFile()
+{
+    return EnvironmentFilePath();
+}
+
+void SetMachineEnvironmentFile(const QString& path)
+{
+    EnvironmentFilePath() = path;
 }

@@ -7,7 +7,12 @@
 // Per user: the http_proxy environment variable, else HTTP_PROXY. Machine-wide: the
 // http_proxy (else HTTP_PROXY) line of /etc/environment.
 QString UserSystemProxy();
-QString MachineSystemProxy(const QString& environmentFile = QStringLiteral("/etc/environment"));
+QString MachineSystemProxy(const QString& environmentFile);
+QString MachineSystemProxy();
+
+// The machine-wide environment file: /etc/environment unless set otherwise.
+QString MachineEnvironmentFile();
+void SetMachineEnvironmentFile(const QString& path);
 
 // A proxy address as the environment gives it ("http://user:pw@host:3128/") reduced
 // to "host:3128": scheme, credentials and path dropped. Blanks around it are removed.

@@ -1,4 +1,5 @@
 #include "shell/mainwindow.h"
+#include "shell/proxysetting.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     parser.process(app);
 
     TFrm_Main window;
+    Frm_ProxySetting = new TFrm_ProxySetting(&window);
     window.show();
     return QApplication::exec();
 }

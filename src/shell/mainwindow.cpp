@@ -3,6 +3,8 @@
 #include "ui_mainwindow.h"
 
 #include "settings/inifile.h"
+#include "settings/keyring.h"
+#include "settings/proxysettings.h"
 #include "shell/errorreport.h"
 #include "shell/languagelists.h"
 #include "shell/messageboxes.h"
@@ -10,6 +12,7 @@
 #include "shell/panetext.h"
 #include "shell/sidebar.h"
 #include "shell/statusbarpanels.h"
+#include "shell/proxysetting.h"
 #include "shell/waitcursor.h"
 #include "shell/windowplacement.h"
 #include "translation/errors.h"
@@ -54,6 +57,7 @@ void TFrm_Main::FormCreate()
     FMenus.TrayIcon1->setIcon(QApplication::windowIcon());
     FHttpReq = new QNetworkAccessManager(this);
     IdHTTP1 = new QNetworkAccessManager(this);
+    IdHTTP1->setObjectName(QStringLiteral("IdHTTP1"));
     IdHTTP1->setCookieJar(new QNetworkCookieJar(IdHTTP1));
     IdHTTP1->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     IdHTTP1->setProxy(QNetworkProxy::NoProxy);
@@ -64,6 +68,8 @@ void TFrm_Main::FormCreate()
 
 void TFrm_Main::InitMainWindow()
 {
+    LoadProxyData();
+    ApplyProxyState();
     FClient = std::make_unique<TranslationClient>(*FHttpReq, *IdHTTP1,
                                                   LoadServiceSettings(IniFile::load(SettingsFilePath())));
     // The logo leaves the top bar and the four small buttons leave the target pane's
@@ -90,6 +96,61 @@ void TFrm_Main::HookPanes()
     new PaneKeyDown(*ui->mm_Source, [this](const QKeyEvent& key) { mm_SourceKeyDown(key); });
     new PaneFileDrop(*ui->mm_Source, [this](const QString& file) { SourceMemoWndProc(file); });
     new PaneFileDrop(*ui->mm_des, [this](const QString& file) { DesMemoWndProc(file); });
+}
+
+void TFrm_Main::LoadProxyData()
+{
+    const StoredProxy stored = ReadProxySection(IniFile::load(SettingsFilePath()));
+    FIsProxy = stored.isProxy;
+    FIsIEProxy = stored.isIeProxy;
+    FProxyServer = stored.server;
+    FProxyPort = stored.port;
+    FProxyUserName = stored.userName;
+    FproxyPwd = stored.clearPassword;
+    if (stored.keyringEntry) {
+        // The keyring may take its time, or ask the user to unlock it: start-up goes on,
+        // and the password joins the proxy once it has been read.
+        FPendingPwd = std::make_unique<PendingSecretRead>(*stored.keyringEntry);
+        connect(FPendingPwd.get(), &PendingSecretRead::finished, this, [this] {
+            FproxyPwd = FPendingPwd->secret();
+            ApplyProxyState();
+        });
+    }
+}
+
+void TFrm_Main::SaveProxyData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
+                              const QString& aProxyUserName, const QString& aProxyPwd)
+{
+    FPendingPwd.reset(); // the new state replaces whatever the keyring still had to say
+    FIsProxy = aIsProxy;
+    FIsIEProxy = aIsIeProxy;
+    FProxyServer = aProxyServer;
+    FProxyPort = ParseProfileInt(aProxyPort, 0);
+    FProxyUserName = aProxyUserName;
+    FproxyPwd = aProxyPwd;
+}
+
+void TFrm_Main::ApplyProxyState()
+{
+    ApplyProxy(*IdHTTP1, FIsProxy, FProxyServer, FProxyPort, FProxyUserName, FproxyPwd);
+}
+
+void TFrm_Main::btn_proxyClick()
+{
+    RunReportingErrors(this, [this] {
+        if (FPendingPwd)
+            FPendingPwd->waitForFinished(); // show the stored password, not an empty box
+        if (!Frm_ProxySetting)
+            Frm_ProxySetting = new TFrm_ProxySetting(this);
+        const std::unique_ptr<TFrm_ProxySetting> dialog(Frm_ProxySetting.data());
+        dialog->setStateOwner({[this](const ProxyInput& input) {
+                                   SaveProxyData(input.isProxy, input.isIeProxy, input.server, input.port,
+                                                 input.userName, input.password);
+                               },
+                               [this] { ApplyProxyState(); }});
+        dialog->InitData(FIsProxy, FIsIEProxy, FProxyServer, QString::number(FProxyPort), FProxyUserName, FproxyPwd);
+        dialog->exec();
+    });
 }
 
 void TFrm_Main::showEvent(QShowEvent* event)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QKeyEvent;
+class PendingSecretRead;
 class QLabel;
 class QNetworkAccessManager;
 class TranslationClient;
@@ -65,10 +66,13 @@ public:
     // A file dropped onto mm_Source or mm_des, after the drop is over.
     void SourceMemoWndProc(const QString& aFile);
     void DesMemoWndProc(const QString& aFile);
+    void btn_proxyClick();
 
     // Operations
     void ApplyInterfaceLanguage(bool aIsEnglish);
     void LoadLanguages(bool aIsEnglish);
+    void SaveProxyData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
+                       const QString& aProxyUserName, const QString& aProxyPwd);
 
 Q_SIGNALS:
     // Emitted at the end of every ApplyInterfaceLanguage, after the window's own texts and
@@ -87,12 +91,22 @@ private:
     void FormResize();
     void InitMainWindow();
     void HookPanes();
+    void LoadProxyData();
+    void ApplyProxyState();
     void setStatusPanelText(int panel, const QString& text);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
     MainMenus FMenus;
     QNetworkAccessManager* FHttpReq = nullptr; // JSON service: the system's connection settings
     QNetworkAccessManager* IdHTTP1 = nullptr;  // web form: the program's own proxy
+    // The proxy for the web form, as stored in the settings file and the keyring.
+    bool FIsProxy = false;
+    bool FIsIEProxy = false;
+    QString FProxyServer;
+    int FProxyPort = 0;
+    QString FProxyUserName;
+    QString FproxyPwd;
+    std::unique_ptr<PendingSecretRead> FPendingPwd; // the password, while the keyring reads it
     std::unique_ptr<TranslationClient> FClient;
     std::unique_ptr<PaneCommands> FPaneCommands;
     LanguageRecords FLanguages;

@@ -1,0 +1,137 @@
+#include "shell/proxysetting.h"
+
+#include "ui_proxysetting.h"
+
+#include "settings/settingsfile.h"
+#include "settings/systemproxy.h"
+#include "shell/errorreport.h"
+#include "shell/interfacetexts.h"
+#include "shell/messageboxes.h"
+#include "shell/waitcursor.h"
+#include "translation/textutil.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+QPointer<TFrm_ProxySetting> Frm_ProxySetting;
+
+QPoint CentredOnScreen(const QRect& screen, const QSize& frameSize)
+{
+    const int top = (screen.height() - frameSize.height()) / 2;
+    const int left = (screen.width() - frameSize.width()) / 2;
+    return screen.topLeft() + QPoint(left, top);
+}
+
+TFrm_ProxySetting::TFrm_ProxySetting(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TFrm_ProxySetting>())
+{
+    ui->setupUi(this);
+    // Neither button is pressed by Enter: typing in a box and pressing Enter stores nothing.
+    ui->btn_ok->setAutoDefault(false);
+    ui->btn_close->setAutoDefault(false);
+    connect(ui->cb_IsProxy, &QCheckBox::toggled, this, &TFrm_ProxySetting::cb_IsProxyClick);
+    connect(ui->cb_IsIeProxy, &QCheckBox::toggled, this, &TFrm_ProxySetting::cb_IsIeProxyClick);
+    connect(ui->btn_ok, &QPushButton::clicked, this, &TFrm_ProxySetting::btn_okClick);
+    connect(ui->btn_close, &QPushButton::clicked, this, &TFrm_ProxySetting::btn_closeClick);
+    FormCreate();
+}
+
+TFrm_ProxySetting::~TFrm_ProxySetting() = default;
+
+void TFrm_ProxySetting::FormCreate()
+{
+    centreOnScreen();
+}
+
+void TFrm_ProxySetting::centreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    adjustSize();
+    move(CentredOnScreen(screen->geometry(), frameGeometry().size()));
+}
+
+void TFrm_ProxySetting::showEvent(QShowEvent* event)
+{
+    // The frame is known once the window is mapped: centre again with it.
+    centreOnScreen();
+    QDialog::showEvent(event);
+}
+
+void TFrm_ProxySetting::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+    QDialog::changeEvent(event);
+}
+
+void TFrm_ProxySetting::InitData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer,
+                                 const QString& aProxyPort, const QString& aProxyUserName, const QString& aProxyPwd)
+{
+    ui->cb_IsProxy->setChecked(aIsProxy);
+    ui->cb_IsIeProxy->setChecked(aIsIeProxy);
+    ui->cb_IsIeProxy->setEnabled(ui->cb_IsProxy->isChecked());
+    ui->edt_Server->setText(aProxyServer);
+    ui->edt_Port->setText(aProxyPort);
+    ui->edt_username->setText(aProxyUserName);
+    ui->edt_pwd->setText(aProxyPwd);
+}
+
+void TFrm_ProxySetting::cb_IsProxyClick()
+{
+    ui->cb_IsIeProxy->setEnabled(ui->cb_IsProxy->isChecked());
+}
+
+void TFrm_ProxySetting::cb_IsIeProxyClick()
+{
+    if (!ui->cb_IsIeProxy->isChecked())
+        return;
+    QString system = UserSystemProxy();
+    if (system.isEmpty())
+        system = MachineSystemProxy();
+    const ServerAndPort parts = SplitSystemProxy(system);
+    ui->edt_Server->setText(parts.server);
+    ui->edt_Port->setText(parts.port);
+}
+
+ProxyInput TFrm_ProxySetting::enteredSettings() const
+{
+    ProxyInput input;
+    input.isProxy = ui->cb_IsProxy->isChecked();
+    input.isIeProxy = ui->cb_IsIeProxy->isChecked();
+    input.server = TrimControl(ui->edt_Server->text());
+    input.port = TrimControl(ui->edt_Port->text());
+    input.userName = TrimControl(ui->edt_username->text());
+    input.password = TrimControl(ui->edt_pwd->text());
+    return input;
+}
+
+void TFrm_ProxySetting::btn_okClick()
+{
+    // Errors are reported under the main window's title, as every error of the program.
+    QWidget* reportWindow = parentWidget() ? parentWidget() : this;
+    RunReportingErrors(reportWindow, [this] {
+        const ProxyInput input = enteredSettings();
+        {
+            const WaitCursor wait;
+            WriteProxySettings(SettingsFilePath(), input);
+        }
+        if (m_owner.SaveProxyData)
+            m_owner.SaveProxyData(input);
+        const InterfaceTexts texts = InterfaceTexts::current();
+        MessageBoxes::information(this, texts.TxtInformation, texts.TxtSetOk);
+        if (m_owner.ApplyProxyState)
+            m_owner.ApplyProxyState();
+        accept();
+    });
+}
+
+void TFrm_ProxySetting::btn_closeClick()
+{
+    reject();
+}
