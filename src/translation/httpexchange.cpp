@@ -65,10 +65,37 @@ QString proxyOf(const QNetworkAccessManager& manager)
     return QStringLiteral("%1:%2").arg(proxy.hostName()).arg(proxy.port());
 }
 
+// True when the manager sends its requests through a proxy of the program's own: the
+// connection then goes to the proxy, and the proxy is what answers first.
+bool usesOwnProxy(const QNetworkAccessManager& manager)
+{
+    return manager.proxy().type() == QNetworkProxy::HttpProxy;
+}
+
 QString describeFailure(const QNetworkAccessManager& manager, const QNetworkRequest& request,
                         QNetworkReply::NetworkError error, const QString& detail)
 {
     const QString host = hostOf(request);
+    if (usesOwnProxy(manager)) {
+        // Qt reports a failed connection to an HTTP proxy as a failed connection to the
+        // server; it is the proxy that could not be reached.
+        switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+            error = QNetworkReply::ProxyConnectionRefusedError;
+            break;
+        case QNetworkReply::HostNotFoundError:
+            error = QNetworkReply::ProxyNotFoundError;
+            break;
+        case QNetworkReply::RemoteHostClosedError:
+            error = QNetworkReply::ProxyConnectionClosedError;
+            break;
+        case QNetworkReply::TimeoutError:
+            error = QNetworkReply::ProxyTimeoutError;
+            break;
+        default:
+            break;
+        }
+    }
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
         return QCoreApplication::translate("Network", "The server %1 refused the connection.").arg(host);
@@ -162,8 +189,13 @@ HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request,
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw TramlexError(describeFailure(manager, request, reply->error(), reply->errorString()));
-    if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError)
-        throw TramlexError(describeFailure(manager, request, reply->error(), reply->errorString()));
+    // A proxy that refuses the credentials answers 407, or (tinyproxy, for one) 401; the
+    // web form itself never asks for a password.
+    if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError || status.toInt() == 407
+        || (status.toInt() == 401 && usesOwnProxy(manager))) {
+        throw TramlexError(describeFailure(manager, request, QNetworkReply::ProxyAuthenticationRequiredError,
+                                           reply->errorString()));
+    }
     result.status = status.toInt();
     result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     result.body = reply->readAll();

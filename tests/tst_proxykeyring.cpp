@@ -1,0 +1,281 @@
+// The proxy password in a real keyring, and web-form requests through a real proxy:
+// run by tests/support/with-keyring-and-proxy.sh, which starts a private session bus
+// with an unlocked keyring and tinyproxy with Basic authentication on 127.0.0.1.
+#include "fakehttpserver.h"
+#include "proxydialogdriver.h"
+#include "testenv.h"
+
+#include "settings/inifile.h"
+#include "settings/keyring.h"
+#include "settings/proxysettings.h"
+#include "settings/settingsfile.h"
+#include "shell/messageboxes.h"
+#include "translation/errors.h"
+#include "translation/httpexchange.h"
+#include "ui_mainwindow.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+const QByteArray kOk = R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FilesContaining(const QByteArray& text)
+{
+    QStringList found;
+    QDirIterator it(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (ReadAll(path).contains(text))
+            found.append(path);
+    }
+    return found;
+}
+
+std::optional<QString> StoredEntry()
+{
+    return ReadProxySection(IniFile::load(SettingsFilePath())).keyringEntry;
+}
+
+} // namespace
+
+class TestProxyKeyring : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { IsolateUserFolders(); }
+
+private:
+    FakeHttpServer m_json;
+    FakeHttpServer m_form;
+    std::unique_ptr<TFrm_Main> m_window;
+    QString m_proxyHost;
+    int m_proxyPort = 0;
+    QString m_proxyUser;
+    QString m_proxyPassword;
+    QString m_proxyLog;
+
+    void startWindow(const QByteArray& proxySection = {})
+    {
+        m_window.reset();
+        WriteSettingsFile(ServicesSection(m_json.hostAndPort(), m_form.hostAndPort(), 5000) + proxySection);
+        restartWindow();
+    }
+
+    // A new start with the settings file as it is.
+    void restartWindow()
+    {
+        m_window.reset();
+        m_window = std::make_unique<TFrm_Main>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    QByteArray proxySection(const QString& password) const
+    {
+        return "[ProxyInfo]\nIsProxy=1\nProxyServer=" + m_proxyHost.toUtf8() + "\nProxyPort="
+               + QByteArray::number(m_proxyPort) + "\nProxyUserName=" + m_proxyUser.toUtf8()
+               + "\nproxyPwd=" + password.toUtf8() + "\n";
+    }
+
+    void pressOkWith(const QString& password)
+    {
+        WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
+            auto& ui = dialog.controls();
+            if (!ui.cb_IsProxy->isChecked())
+                ui.cb_IsProxy->click();
+            ui.edt_Server->setText(m_proxyHost);
+            ui.edt_Port->setText(QString::number(m_proxyPort));
+            ui.edt_username->setText(m_proxyUser);
+            ui.edt_pwd->setText(password);
+            ui.btn_ok->click();
+            QVERIFY(!dialog.isVisible());
+        });
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Information);
+    }
+
+    QString shownPassword()
+    {
+        QString shown;
+        WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) { shown = dialog.controls().edt_pwd->text(); });
+        return shown;
+    }
+
+    HttpReply postThrough(QNetworkAccessManager& client, const QByteArray& body)
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("http://%1/").arg(m_form.hostAndPort())));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        return ExchangeModal(client, request, "POST", body, 5000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString proxy = qEnvironmentVariable("TRAMLEX_TEST_PROXY");
+        QVERIFY2(!proxy.isEmpty(), "run me through tests/support/with-keyring-and-proxy.sh");
+        m_proxyHost = proxy.section(u':', 0, 0);
+        m_proxyPort = proxy.section(u':', 1).toInt();
+        m_proxyUser = qEnvironmentVariable("TRAMLEX_TEST_PROXY_USER");
+        m_proxyPassword = qEnvironmentVariable("TRAMLEX_TEST_PROXY_PASSWORD");
+        m_proxyLog = qEnvironmentVariable("TRAMLEX_TEST_PROXY_LOG");
+        m_json.setReply(FakeHttpServer::json(kOk));
+        m_form.setReply({200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, "<html>done</html>"});
+    }
+    void init()
+    {
+        MessageBoxes::setCapturing(true);
+        m_json.clearRequests();
+        m_form.clearRequests();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 0);
+    }
+
+    void passwordLivesInTheKeyringOnly()
+    {
+        startWindow();
+        pressOkWith(u"  First-Secret-1 "_qs);
+        const std::optional<QString> first = StoredEntry();
+        QVERIFY(first);
+        QVERIFY2(ReadAll(SettingsFilePath()).contains("\nproxyPwd=keyring:"), ReadAll(SettingsFilePath()).constData());
+        QCOMPARE(FilesContaining("First-Secret"), QStringList());
+        QCOMPARE(Keyring::Read(*first), std::optional<QString>(u"First-Secret-1"_qs));
+        QCOMPARE(WebFormClient(*m_window).proxy().password(), u"First-Secret-1"_qs);
+
+        // A new start reads it back without holding start-up up, and shows it again.
+        restartWindow();
+        QCOMPARE(WebFormClient(*m_window).proxy().password(), QString()); // not yet
+        QTRY_COMPARE(WebFormClient(*m_window).proxy().password(), u"First-Secret-1"_qs);
+        QCOMPARE(shownPassword(), u"First-Secret-1"_qs);
+        restartWindow();
+        QCOMPARE(shownPassword(), u"First-Secret-1"_qs); // the dialog waits for the keyring
+
+        // A new password replaces the entry; the old one is gone.
+        pressOkWith(u"Second-Secret-2"_qs);
+        const std::optional<QString> second = StoredEntry();
+        QVERIFY(second && *second != *first);
+        QCOMPARE(Keyring::Read(*second), std::optional<QString>(u"Second-Secret-2"_qs));
+        QCOMPARE(Keyring::Read(*first), std::nullopt);
+        QCOMPARE(FilesContaining("Second-Secret"), QStringList());
+
+        // Clearing the password deletes its entry.
+        pressOkWith(QString());
+        QVERIFY(ReadAll(SettingsFilePath()).endsWith("\nproxyPwd=\n"));
+        QCOMPARE(Keyring::Read(*second), std::nullopt);
+        QCOMPARE(WebFormClient(*m_window).proxy().password(), QString());
+    }
+
+    void olderAndDamagedPasswordValues()
+    {
+        // A password in clear from an older file is used, and protected at the next OK.
+        startWindow(proxySection(u"Clear-Secret-3"_qs));
+        QCOMPARE(WebFormClient(*m_window).proxy().password(), u"Clear-Secret-3"_qs);
+        QCOMPARE(shownPassword(), u"Clear-Secret-3"_qs);
+        pressOkWith(u"Clear-Secret-3"_qs);
+        QCOMPARE(FilesContaining("Clear-Secret"), QStringList());
+        QVERIFY(StoredEntry());
+
+        // A marker whose entry is missing counts as an empty password.
+        startWindow(proxySection(KeyringMarker(u"ProxyInfo/no-such-entry"_qs)));
+        QCOMPARE(shownPassword(), QString());
+        QCOMPARE(WebFormClient(*m_window).proxy().password(), QString());
+        QCOMPARE(WebFormClient(*m_window).proxy().hostName(), m_proxyHost);
+    }
+
+    void failedFileWriteLeavesTheStoredPassword()
+    {
+        startWindow();
+        pressOkWith(u"Kept-Secret-4"_qs);
+        const std::optional<QString> kept = StoredEntry();
+        const QByteArray before = ReadAll(SettingsFilePath());
+        // The settings file is a folder now: it cannot be replaced.
+        QVERIFY(QFile::rename(SettingsFilePath(), SettingsFilePath() + u".saved"_qs));
+        QVERIFY(QDir().mkdir(SettingsFilePath()));
+        QVERIFY_THROWS_EXCEPTION(TramlexError,
+                                 WriteProxySettings(SettingsFilePath(), {true, false, u"h"_qs, u"1"_qs, u"u"_qs,
+                                                                         u"Other-Secret-5"_qs}));
+        QVERIFY(QDir().rmdir(SettingsFilePath()));
+        QVERIFY(QFile::rename(SettingsFilePath() + u".saved"_qs, SettingsFilePath()));
+        QCOMPARE(ReadAll(SettingsFilePath()), before);
+        QCOMPARE(Keyring::Read(*kept), std::optional<QString>(u"Kept-Secret-4"_qs));
+        // The entry the failed write had filled is removed again.
+        QCOMPARE(Keyring::Read(*kept == u"ProxyInfo/proxyPwd-1"_qs ? u"ProxyInfo/proxyPwd-2"_qs
+                                                                    : u"ProxyInfo/proxyPwd-1"_qs),
+                 std::nullopt);
+    }
+
+    void longTextsGoThroughTheProxy()
+    {
+        startWindow();
+        pressOkWith(m_proxyPassword);
+        // From a fresh start: the state comes from the file and the keyring.
+        restartWindow();
+        QTRY_COMPARE(WebFormClient(*m_window).proxy().password(), m_proxyPassword);
+
+        const HttpReply reply = postThrough(WebFormClient(*m_window), "text=long+text");
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(m_form.requests().size(), 1);
+        QCOMPARE(m_form.requests().first().body, QByteArray("text=long+text"));
+        QCOMPARE(m_form.requests().first().header("Proxy-Authorization"), QByteArray()); // not passed on
+        const QByteArray formRequest = "POST http://" + m_form.hostAndPort().toUtf8() + "/";
+        QTRY_VERIFY2(ReadAll(m_proxyLog).contains(formRequest), ReadAll(m_proxyLog).right(2000).constData());
+
+        // A short text goes to the JSON service directly, not through the program's proxy.
+        m_window->controls().mm_Source->setPlainText(u"short"_qs);
+        m_window->controls().btn_Translate->click();
+        QCOMPARE(m_window->controls().mm_des->toPlainText(), u"translated\n"_qs);
+        QCOMPARE(m_json.requests().size(), 1);
+        QVERIFY(!ReadAll(m_proxyLog).contains(m_json.hostAndPort().toUtf8()));
+    }
+
+    void proxyFailuresNameTheProxy_data()
+    {
+        QTest::addColumn<bool>("closedPort");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << false << "wrong" << "The proxy %1 rejected the user name or password.";
+        QTest::newRow("no password") << false << "" << "The proxy %1 rejected the user name or password.";
+        QTest::newRow("nothing listens") << true << "" << "The proxy %1 refused the connection.";
+    }
+    void proxyFailuresNameTheProxy()
+    {
+        QFETCH(bool, closedPort);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        int port = m_proxyPort;
+        if (closedPort) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        QNetworkAccessManager client;
+        ApplyProxy(client, true, m_proxyHost, port, m_proxyUser, password);
+        try {
+            postThrough(client, "text=x");
+            QFAIL("the request must fail");
+        } catch (const TramlexError& e) {
+            const QString proxy = QStringLiteral("%1:%2").arg(m_proxyHost).arg(port);
+            QCOMPARE(e.message(), QCoreApplication::translate("Network", qPrintable(message)).arg(proxy));
+        }
+        QCOMPARE(m_form.requests().size(), 0);
+    }
+};
+
+QTEST_MAIN(TestProxyKeyring)
+#include "tst_proxykeyring.moc"
