@@ -1,4 +1,4 @@
-// Whatever a settings file holds: the INI reader, the integer conversion, the services section.
+// Whatever a settings file holds: the INI reader and writer, the integer conversion, the services section.
 #include "settings/inifile.h"
 #include "settings/settingsfile.h"
 
@@ -20,5 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (v->size() > IniFile::kMaxValueLength)
                 __builtin_trap();
     }
+    // Writing a key and reading the written file back gives the value, whatever the rest
+    // of the file holds.
+    IniFile edited = ini;
+    edited.setValue(QStringLiteral("ProxyInfo"), QStringLiteral("ProxyServer"), QStringLiteral("fuzz.example"));
+    const IniFile reread(edited.text());
+    if (reread.value(QStringLiteral("proxyinfo"), QStringLiteral("PROXYSERVER")) != QStringLiteral("fuzz.example"))
+        __builtin_trap();
     return 0;
 }

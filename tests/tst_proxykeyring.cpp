@@ -203,21 +203,25 @@ private Q_SLOTS:
         startWindow();
         pressOkWith(u"Kept-Secret-4"_qs);
         const std::optional<QString> kept = StoredEntry();
+        QVERIFY(kept);
         const QByteArray before = ReadAll(SettingsFilePath());
-        // The settings file is a folder now: it cannot be replaced.
+        // The settings file is a folder now: it can be neither read nor replaced.
         QVERIFY(QFile::rename(SettingsFilePath(), SettingsFilePath() + u".saved"_qs));
         QVERIFY(QDir().mkdir(SettingsFilePath()));
-        QVERIFY_THROWS_EXCEPTION(TramlexError,
-                                 WriteProxySettings(SettingsFilePath(), {true, false, u"h"_qs, u"1"_qs, u"u"_qs,
-                                                                         u"Other-Secret-5"_qs}));
+        WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
+            dialog.controls().edt_pwd->setText(u"Other-Secret-5"_qs);
+            dialog.controls().btn_ok->click();
+            QVERIFY(dialog.isVisible());
+        });
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, u"Unable to write to "_qs + SettingsFilePath());
         QVERIFY(QDir().rmdir(SettingsFilePath()));
         QVERIFY(QFile::rename(SettingsFilePath() + u".saved"_qs, SettingsFilePath()));
         QCOMPARE(ReadAll(SettingsFilePath()), before);
         QCOMPARE(Keyring::Read(*kept), std::optional<QString>(u"Kept-Secret-4"_qs));
-        // The entry the failed write had filled is removed again.
-        QCOMPARE(Keyring::Read(*kept == u"ProxyInfo/proxyPwd-1"_qs ? u"ProxyInfo/proxyPwd-2"_qs
-                                                                    : u"ProxyInfo/proxyPwd-1"_qs),
-                 std::nullopt);
+        QCOMPARE(WebFormClient(*m_window).proxy().password(), u"Kept-Secret-4"_qs);
+        QCOMPARE(FilesContaining("Other-Secret"), QStringList());
     }
 
     void longTextsGoThroughTheProxy()
