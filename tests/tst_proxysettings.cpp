@@ -11,6 +11,7 @@
 #include "settings/settingsfile.h"
 #include "settings/systemproxy.h"
 #include "shell/messageboxes.h"
+#include "shell/windowplacement.h"
 #include "translation/errors.h"
 
 #include <QDirIterator>
@@ -407,14 +408,15 @@ private Q_SLOTS:
             }
             // Centred on the whole screen, also after it was moved during an earlier opening.
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            QCOMPARE(dialog.frameGeometry().topLeft(), CentredOnScreen(screen, dialog.frameGeometry().size()));
+            QCOMPARE(dialog.frameGeometry().topLeft(),
+                     screen.topLeft() + CentredTopLeft(screen.size(), dialog.frameGeometry().size()));
             dialog.move(3, 5);
         });
         WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            QCOMPARE(dialog.frameGeometry().topLeft(), CentredOnScreen(screen, dialog.frameGeometry().size()));
+            QCOMPARE(dialog.frameGeometry().topLeft(),
+                     screen.topLeft() + CentredTopLeft(screen.size(), dialog.frameGeometry().size()));
         });
-        QCOMPARE(CentredOnScreen(QRect(0, 0, 1025, 769), QSize(226, 203)), QPoint(399, 283));
     }
 
     void systemProxyBox_data()

@@ -42,6 +42,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->btn_lan, &QToolButton::clicked, this, &TFrm_Main::btn_lanClick);
     connect(ui->English1, &QAction::triggered, this, &TFrm_Main::English1Click);
     connect(ui->N1, &QAction::triggered, this, &TFrm_Main::N1Click);
+    connect(ui->btn_proxy, &QToolButton::clicked, this, &TFrm_Main::btn_proxyClick);
     ui->Splitter1->installEventFilter(this);
     RunReportingErrors(this, [this] { FormCreate(); });
 }

@@ -8,21 +8,13 @@
 #include "shell/interfacetexts.h"
 #include "shell/messageboxes.h"
 #include "shell/waitcursor.h"
+#include "shell/windowplacement.h"
 #include "translation/textutil.h"
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShowEvent>
 
 QPointer<TFrm_ProxySetting> Frm_ProxySetting;
-
-QPoint CentredOnScreen(const QRect& screen, const QSize& frameSize)
-{
-    const int top = (screen.height() - frameSize.height()) / 2;
-    const int left = (screen.width() - frameSize.width()) / 2;
-    return screen.topLeft() + QPoint(left, top);
-}
 
 TFrm_ProxySetting::TFrm_ProxySetting(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -44,22 +36,18 @@ TFrm_ProxySetting::~TFrm_ProxySetting() = default;
 
 void TFrm_ProxySetting::FormCreate()
 {
-    centreOnScreen();
-}
-
-void TFrm_ProxySetting::centreOnScreen()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    // Centred on the whole screen at its fixed size; again with its frame once the
+    // window manager has framed it.
     adjustSize();
-    move(CentredOnScreen(screen->geometry(), frameGeometry().size()));
+    CentreOnPrimaryScreen(*this);
+    new CentreOnceFramed(*this);
 }
 
 void TFrm_ProxySetting::showEvent(QShowEvent* event)
 {
-    // The frame is known once the window is mapped: centre again with it.
-    centreOnScreen();
+    // The texts may have changed language, and so the size, since the dialog was created.
+    adjustSize();
+    CentreOnPrimaryScreen(*this);
     QDialog::showEvent(event);
 }
 

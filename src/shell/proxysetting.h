@@ -55,7 +55,6 @@ protected:
 
 private:
     void FormCreate();
-    void centreOnScreen();
 
     std::unique_ptr<Ui::TFrm_ProxySetting> ui;
     StateOwner m_owner;
@@ -63,7 +62,3 @@ private:
 
 // The one dialog instance, empty whenever none exists.
 extern QPointer<TFrm_ProxySetting> Frm_ProxySetting;
-
-// Top-left corner of a window of frameSize centred on screen: height first, then width,
-// each halved with the division truncating toward zero.
-QPoint CentredOnScreen(const QRect& screen, const QSize& frameSize);

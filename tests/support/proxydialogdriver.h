@@ -2,6 +2,7 @@
 
 #include "shell/mainwindow.h"
 #include "shell/proxysetting.h"
+#include "ui_mainwindow.h"
 #include "ui_proxysetting.h"
 
 #include <QNetworkAccessManager>
@@ -9,7 +10,7 @@
 
 #include <functional>
 
-// Opens the proxy dialog with the main window's proxy button handler and runs action on
+// Opens the proxy dialog with the main window's proxy button and runs action on
 // it once it is shown. A dialog the action leaves open is closed afterwards, so that a
 // failed check cannot leave the test waiting in the modal loop.
 inline void WithProxyDialog(TFrm_Main& window, const std::function<void(TFrm_ProxySetting&)>& action)
@@ -26,7 +27,7 @@ inline void WithProxyDialog(TFrm_Main& window, const std::function<void(TFrm_Pro
             Frm_ProxySetting->reject();
     });
     poll.start();
-    window.btn_proxyClick();
+    window.controls().btn_proxy->click();
 }
 
 // The main window's web-form HTTP client.
