@@ -133,7 +133,11 @@ private Q_SLOTS:
         m_proxyPassword = qEnvironmentVariable("TRAMLEX_TEST_PROXY_PASSWORD");
         m_proxyLog = qEnvironmentVariable("TRAMLEX_TEST_PROXY_LOG");
         m_json.setReply(FakeHttpServer::json(kOk));
-        m_form.setReply({200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, "<html>done</html>"});
+        m_form.setReply({200,
+                         "OK",
+                         {{"Content-Type", "text/html; charset=utf-8"}},
+                         "<html><body><div id=gt-text-top><span id=result_box class=long_text><span>through the "
+                         "proxy</span></span></div><div id=gt-res-tools></div></body></html>"});
     }
     void init()
     {
@@ -232,18 +236,22 @@ private Q_SLOTS:
         restartWindow();
         QTRY_COMPARE(WebFormClient(*m_window).proxy().password(), m_proxyPassword);
 
-        const HttpReply reply = postThrough(WebFormClient(*m_window), "text=long+text");
-        QCOMPARE(reply.status, 200);
+        auto& ui = m_window->controls();
+        ui.mm_Source->setPlainText(QString(601, u'a'));
+        ui.btn_Translate->click();
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 0);
+        QCOMPARE(ui.mm_des->toPlainText(), u"through the proxy\n"_qs);
         QCOMPARE(m_form.requests().size(), 1);
-        QCOMPARE(m_form.requests().first().body, QByteArray("text=long+text"));
+        const QByteArray sentText = "&text=" + QByteArray(601, 'a').replace('a', "%61");
+        QVERIFY(m_form.requests().first().body.endsWith(sentText));
         QCOMPARE(m_form.requests().first().header("Proxy-Authorization"), QByteArray()); // not passed on
         const QByteArray formRequest = "POST http://" + m_form.hostAndPort().toUtf8() + "/";
         QTRY_VERIFY2(ReadAll(m_proxyLog).contains(formRequest), ReadAll(m_proxyLog).right(2000).constData());
 
         // A short text goes to the JSON service directly, not through the program's proxy.
-        m_window->controls().mm_Source->setPlainText(u"short"_qs);
-        m_window->controls().btn_Translate->click();
-        QCOMPARE(m_window->controls().mm_des->toPlainText(), u"translated\n"_qs);
+        ui.mm_Source->setPlainText(u"short"_qs);
+        ui.btn_Translate->click();
+        QCOMPARE(ui.mm_des->toPlainText(), u"translated\n"_qs);
         QCOMPARE(m_json.requests().size(), 1);
         QVERIFY(!ReadAll(m_proxyLog).contains(m_json.hostAndPort().toUtf8()));
     }

@@ -143,6 +143,13 @@
     </message>
 </context>
 <context>
+    <name>ResultPage</name>
+    <message>
+        <source>The result page of the translation web form holds no translation.</source>
+        <translation>翻译网页返回的结果页中没有译文。</translation>
+    </message>
+</context>
+<context>
     <name>SideBarHints</name>
     <message>
         <source>Google home page</source>
@@ -335,13 +342,6 @@
     <message>
         <source>Close</source>
         <translation>关闭</translation>
-    </message>
-</context>
-<context>
-    <name>TranslationClient</name>
-    <message>
-        <source>Texts of more than 600 bytes cannot be translated yet: the web form is not available.</source>
-        <translation>暂时无法翻译超过 600 字节的文本：网页表单不可用。</translation>
     </message>
 </context>
 </TS>
