@@ -7,6 +7,11 @@ bool g_capturing = false;
 QList<MessageBoxes::Shown> g_captured;
 } // namespace
 
+void MessageBoxes::plain(QWidget* parent, const QString& title, const QString& text)
+{
+    show(Kind::Plain, parent, title, text);
+}
+
 void MessageBoxes::information(QWidget* parent, const QString& title, const QString& text)
 {
     show(Kind::Information, parent, title, text);
@@ -34,7 +39,9 @@ void MessageBoxes::show(Kind kind, QWidget* parent, const QString& title, const 
         g_captured.append({kind, title, text});
         return;
     }
-    QMessageBox box(kind == Kind::Error ? QMessageBox::Critical : QMessageBox::Information, title, text,
-                    QMessageBox::Ok, parent);
+    const QMessageBox::Icon icon = kind == Kind::Error         ? QMessageBox::Critical
+                                   : kind == Kind::Information ? QMessageBox::Information
+                                                               : QMessageBox::NoIcon;
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }

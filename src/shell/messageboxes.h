@@ -10,7 +10,7 @@ class QWidget;
 class MessageBoxes
 {
 public:
-    enum class Kind { Information, Error };
+    enum class Kind { Plain, Information, Error };
     struct Shown
     {
         Kind kind;
@@ -18,7 +18,8 @@ public:
         QString text;
     };
 
-    // A plain message: the text and one OK button.
+    // The text and one OK button: with no icon, with the information icon, with the error icon.
+    static void plain(QWidget* parent, const QString& title, const QString& text);
     static void information(QWidget* parent, const QString& title, const QString& text);
     static void error(QWidget* parent, const QString& title, const QString& text);
 

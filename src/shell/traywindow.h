@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <optional>
+
+class QWidget;
+
+// The icon's tooltip when the program sets none: the program file's name without its
+// folder, cut at the first dot, every letter after the first in lower case.
+QString DefaultTrayToolTip(const QString& programPath);
+
+// Puts a window away into the notification area and fetches it back, and keeps it above
+// other windows on request. The window forwards its state changes; the icon is the
+// window's and is shown from the start.
+class TrayWindowState final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TrayWindowState)
+
+public:
+    TrayWindowState(QWidget& window, QSystemTrayIcon& icon);
+
+    // Whether the desktop has a notification area to put the window into. Tests, which run
+    // where there is none, set the answer; std::nullopt asks the desktop again.
+    static bool notificationAreaAvailable();
+    static void setNotificationAreaAvailable(std::optional<bool> available);
+
+    // To be called from the window's changeEvent on QEvent::WindowStateChange. A window
+    // that became minimised is hidden, taskbar entry and all, when the icon can bring it
+    // back; otherwise it stays minimised where the desktop put it.
+    void windowStateChanged(Qt::WindowStates oldState);
+
+    // Brings the window back in front in the state it had before it was minimised
+    // (maximised stays maximised); a visible window keeps its state and comes to the front.
+    void restore();
+
+    // Moves the window into or out of the stay-on-top layer without re-creating it.
+    void setStayOnTop(bool on);
+
+Q_SIGNALS:
+    // A double click on the icon, with any button.
+    void iconDoubleClicked();
+
+private:
+    QWidget& m_window;
+    QSystemTrayIcon& m_icon;
+    Qt::WindowStates m_stateBeforeMinimise = Qt::WindowNoState;
+};
