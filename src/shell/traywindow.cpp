@@ -15,6 +15,12 @@ QString DefaultTrayToolTip(const QString& programPath)
     return name.left(1) + name.mid(1).toLower();
 }
 
+void CloseProgram(QWidget& window)
+{
+    if (window.close())
+        QCoreApplication::quit();
+}
+
 TrayWindowState::TrayWindowState(QWidget& window, QSystemTrayIcon& icon)
     : QObject(&window), m_window(window), m_icon(icon)
 {

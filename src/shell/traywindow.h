@@ -11,6 +11,10 @@ class QWidget;
 // folder, cut at the first dot, every letter after the first in lower case.
 QString DefaultTrayToolTip(const QString& programPath);
 
+// Closes the program's main window and ends the program, also while the window is
+// hidden (closing a hidden window alone would leave the program running without it).
+void CloseProgram(QWidget& window);
+
 // Puts a window away into the notification area and fetches it back, and keeps it above
 // other windows on request. The window forwards its state changes; the icon is the
 // window's and is shown from the start.
