@@ -48,14 +48,27 @@ TFrm_About::~TFrm_About() = default;
 
 void TFrm_About::FormCreate()
 {
-    // Centred on the whole primary screen, with the outer size known now.
     adjustSize();
+    centreOnScreen();
+}
+
+void TFrm_About::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    centreOnScreen(); // once more, now with the frame
+}
+
+void TFrm_About::centreOnScreen()
+{
+    // Centred on the whole primary screen, with the outer size known now.
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QSize outer = frameGeometry().size();
     const QRect area = screen->geometry();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    const QPoint outerTopLeft(area.x() + (area.width() - outer.width()) / 2,
+                              area.y() + (area.height() - outer.height()) / 2);
+    move(outerTopLeft);
 }
 
 void TFrm_About::Label8Click()

@@ -1,0 +1,340 @@
+// The side bar's links, the text editor, the help and advertising boxes and the About dialog.
+#include "testenv.h"
+
+#include "shell/about.h"
+#include "shell/infoboxes.h"
+#include "shell/messageboxes.h"
+#include "shell/quicklinks.h"
+#include "shell/texteditor.h"
+#include "ui_about.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Takes the addresses the program hands to the desktop.
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+void WriteFile(const QString& path, const QByteArray& content, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    if (executable)
+        QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+}
+
+QList<TFrm_About*> AboutDialogs()
+{
+    QList<TFrm_About*> found;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* dialog = qobject_cast<TFrm_About*>(widget))
+            found.append(dialog);
+    return found;
+}
+
+// Clicks on the first characters of a link label.
+void ClickLink(QLabel* label)
+{
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->contentsRect().left() + 4, label->height() / 2));
+}
+
+} // namespace
+
+class TestQuickLinks : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { IsolateUserFolders(); }
+
+private:
+    UrlCatcher m_catcher;
+    QByteArray m_path;
+
+    void catchLinks()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_catcher, "open");
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_path = qgetenv("PATH"); }
+    void init()
+    {
+        MessageBoxes::setCapturing(true);
+        m_catcher.urls.clear();
+        catchLinks();
+    }
+    void cleanup()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        qputenv("PATH", m_path);
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 0);
+    }
+
+    void linkTargets_data()
+    {
+        QTest::addColumn<QuickLink>("link");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("google") << QuickLink::Google << "https://www.google.com/";
+        QTest::newRow("google translate") << QuickLink::GoogleTranslate << "https://translate.google.com/#";
+        QTest::newRow("baidu") << QuickLink::Baidu << "https://www.baidu.com/";
+        QTest::newRow("hao123") << QuickLink::Hao123 << "https://www.hao123.com/";
+        QTest::newRow("163") << QuickLink::Portal163 << "https://www.163.com/";
+        QTest::newRow("sohu") << QuickLink::Sohu << "https://www.sohu.com/";
+        QTest::newRow("taobao") << QuickLink::Taobao << "https://www.taobao.com/";
+        QTest::newRow("first shop") << QuickLink::MyShop << "https://shop.example.com/";
+        QTest::newRow("second shop") << QuickLink::SecondShop << "https://shop2.example.com/";
+        QTest::newRow("mail") << QuickLink::MailToMaker << "mailto:tramlex@example.com";
+    }
+    void linkTargets()
+    {
+        QFETCH(QuickLink, link);
+        QFETCH(QString, url);
+        QCOMPARE(OpenQuickLink(link), QString());
+        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(url)});
+        QCOMPARE(m_catcher.urls.first().toString(), url);
+    }
+
+    void linkTheDesktopCannotOpenIsReported()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*openUrl.*")));
+        const QString failure = OpenQuickLink(QuickLink::Baidu);
+        QVERIFY2(failure.contains(u"https://www.baidu.com/"), qPrintable(failure));
+    }
+
+    void englishHintsNameTheSites()
+    {
+        for (const QuickLinkSetting& setting : QuickLinkSettings()) {
+            if (setting.englishHint.isEmpty())
+                continue;
+            QCOMPARE(setting.englishHint.toLower(), setting.host.toLower().remove(QStringLiteral("www.")));
+            QVERIFY(setting.englishHint.at(0).isUpper() || setting.englishHint.at(0).isDigit());
+        }
+    }
+
+    void boxesFollowTheLanguageButton_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("helpText");
+        QTest::addColumn<QString>("adTitle");
+        QTest::addColumn<QString>("adText");
+        const QString english = QStringLiteral(
+            "Welcome to using Tramlex, the software is free! \r\n"
+            " and open software API calls Google translation to translate, so to be translated correctly to ensure "
+            "the normal IE \r\n"
+            "access to Google online translation page, if the number of characters to be translated more than "
+            "software settings\r\n"
+            "each time the maximum number of translation will be translated in multiple\r\n"
+            "If you have questions, please feedback to the information in the mailbox or on QQ, and welcome you to "
+            "visit our flagship store Taobao\r\n"
+            "Good luck with you.");
+        const QString chinese = QStringLiteral("欢迎使用Tramlex，该软件完全免费!\r\n"
+                                               "软件调用Google译开放API来翻译,因此要正确进行翻译必须确保IE能够正常\r\n"
+                                               "访问Google在线翻译页面,若待翻译的字符数大于软件设置的\r\n"
+                                               "每次最大翻译数，将会分多次翻译\r\n"
+                                               "如有问题请反馈到关于信息中的邮箱或QQ,同时欢迎大家访问我们的淘宝旗舰店\r\n"
+                                               "祝您好运!.");
+        const QString qq = MakerContactNumber();
+        QTest::newRow("English") << "Language" << english << "Cooperation"
+                                 << u"Advertising investment, welcome to cooperate,QQ:" + qq;
+        QTest::newRow("Chinese") << "语言" << chinese << "合作" << u"广告位招商，欢迎合作！QQ:" + qq;
+        // Only the exact caption means English.
+        QTest::newRow("other letter case") << "language" << chinese << "合作" << u"广告位招商，欢迎合作！QQ:" + qq;
+    }
+    void boxesFollowTheLanguageButton()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, helpText);
+        QFETCH(QString, adTitle);
+        QFETCH(QString, adText);
+        QWidget owner;
+        ShowHelpBox(&owner, caption);
+        ShowAdvertisingBox(&owner, caption);
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].kind, MessageBoxes::Kind::Plain);
+        QCOMPARE(boxes[0].title, QStringLiteral("Help"));
+        QCOMPARE(boxes[0].text, helpText);
+        QCOMPARE(boxes[1].kind, MessageBoxes::Kind::Information);
+        QCOMPARE(boxes[1].title, adTitle);
+        QCOMPARE(boxes[1].text, adText);
+    }
+
+    void aboutOpensFreshCentredDialogEachTime()
+    {
+        QWidget owner;
+        owner.show();
+        QStringList failures;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        for (int round = 0; round < 2; ++round) {
+            bool checked = false;
+            QTimer::singleShot(0, this, [&] {
+                auto* dialog = qobject_cast<TFrm_About*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                const auto closeAnyway = qScopeGuard([dialog] { dialog->reject(); });
+                QCOMPARE(CurrentAboutDialog(), dialog);
+                QCOMPARE(AboutDialogs().size(), 1);
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("About"));
+                const QSize outer = dialog->frameGeometry().size();
+                QCOMPARE(dialog->frameGeometry().topLeft(),
+                         QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+                Ui::TFrm_About& ui = dialog->controls();
+                QCOMPARE(ui.Lbl_Version->text(), QStringLiteral("Version:     1.3"));
+                QCOMPARE(ui.Label9->toolTip(), QStringLiteral("欢迎光临淘宝E-Shop"));
+                ClickLink(ui.Label8);
+                ClickLink(ui.Label9);
+                ClickLink(ui.Label6);
+                checked = true;
+                ui.BitBtn1->click();
+                QVERIFY(!dialog->isVisible());
+            });
+            ShowAboutDialog(owner, [&](const QString& failure) { failures.append(failure); });
+            QVERIFY(checked);
+            QCOMPARE(CurrentAboutDialog(), nullptr);
+            QCOMPARE(AboutDialogs().size(), 0);
+        }
+        const QList<QUrl> once{QUrl(QStringLiteral("mailto:tramlex@example.com")),
+                               QUrl(QStringLiteral("https://shop2.example.com/")),
+                               QUrl(QStringLiteral("https://shop.example.com/"))};
+        QCOMPARE(m_catcher.urls, once + once);
+        QCOMPARE(failures, QStringList());
+    }
+
+    void aboutReportsLinkItCannotOpen()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QWidget owner;
+        QStringList failures;
+        QTimer::singleShot(0, this, [] {
+            auto* dialog = qobject_cast<TFrm_About*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto closeAnyway = qScopeGuard([dialog] { dialog->reject(); });
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*openUrl.*")));
+            dialog->Label8Click();
+            dialog->reject();
+        });
+        ShowAboutDialog(owner, [&](const QString& failure) { failures.append(failure); });
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().contains(u"tramlex@example.com"), qPrintable(failures.first()));
+    }
+
+    void desktopEntryCommand_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QStringList>("command"); // empty: none
+        QTest::newRow("file codes dropped")
+            << QByteArray("[Desktop Entry]\nName=Ed\nExec=gedit %U\n") << QStringList{QStringLiteral("gedit")};
+        QTest::newRow("quoted program and options")
+            << QByteArray("[Desktop Entry]\nExec=\"/opt/my editor/ed\" --new-window %F -x\n")
+            << QStringList{QStringLiteral("/opt/my editor/ed"), QStringLiteral("--new-window"), QStringLiteral("-x")};
+        QTest::newRow("escapes") << QByteArray("[Desktop Entry]\nExec=ed \"a\\\\\\\\b\" \"c\\\\\"d\" 100%%\n")
+                                 << QStringList{QStringLiteral("ed"), QStringLiteral("a\\b"), QStringLiteral("c\"d"),
+                                                QStringLiteral("100%")};
+        QTest::newRow("other groups ignored")
+            << QByteArray("[Desktop Action new]\nExec=wrong\n[Desktop Entry]\n# Exec=comment\nExec = kwrite\n")
+            << QStringList{QStringLiteral("kwrite")};
+        QTest::newRow("terminal program") << QByteArray("[Desktop Entry]\nExec=vim %F\nTerminal=true\n")
+                                          << QStringList{};
+        QTest::newRow("no command") << QByteArray("[Desktop Entry]\nDBusActivatable=true\n") << QStringList{};
+        QTest::newRow("open quote") << QByteArray("[Desktop Entry]\nExec=\"ed\n") << QStringList{};
+    }
+    void desktopEntryCommand()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QStringList, command);
+        const std::optional<ProgramCommand> found = DesktopEntryCommand(entry);
+        if (command.isEmpty()) {
+            QVERIFY(!found);
+            return;
+        }
+        QVERIFY(found);
+        QCOMPARE(QStringList{found->program} + found->arguments, command);
+    }
+
+    // A private search path with a fake xdg-mime and editors; XDG data folders of the test's own.
+    void findsTheDesktopsEditor_data()
+    {
+        QTest::addColumn<QString>("defaultId");   // what xdg-mime answers; empty: no xdg-mime
+        QTest::addColumn<QStringList>("editors"); // programs on the search path
+        QTest::addColumn<QString>("expected");    // program file name; empty: none found
+        QTest::newRow("default application") << "fake-editor.desktop" << QStringList{"gedit"} << "fake-editor";
+        QTest::newRow("default runs in a terminal") << "vim.desktop" << QStringList{"kate", "mousepad"} << "kate";
+        QTest::newRow("default not installed") << "missing.desktop" << QStringList{"mousepad"} << "mousepad";
+        QTest::newRow("no xdg-mime") << "" << QStringList{"pluma"} << "pluma";
+        QTest::newRow("nothing") << "" << QStringList{} << "";
+    }
+    void findsTheDesktopsEditor()
+    {
+        QFETCH(QString, defaultId);
+        QFETCH(QStringList, editors);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        const QString bin = root.filePath(QStringLiteral("bin"));
+        const QString apps = QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))).filePath(QStringLiteral("applications"));
+        QDir(apps).removeRecursively();
+        QDir().mkpath(bin);
+        if (!defaultId.isEmpty())
+            WriteFile(bin + u"/xdg-mime", "#!/bin/sh\necho " + defaultId.toUtf8() + "\n", true);
+        WriteFile(apps + u"/fake-editor.desktop",
+                  "[Desktop Entry]\nType=Application\nExec=\"" + bin.toUtf8() + "/fake-editor\" %U\n");
+        WriteFile(bin + u"/fake-editor", "#!/bin/sh\n", true);
+        WriteFile(apps + u"/vim.desktop", "[Desktop Entry]\nExec=vim %F\nTerminal=true\n");
+        for (const QString& editor : editors)
+            WriteFile(bin + u'/' + editor, "#!/bin/sh\n", true);
+        qputenv("PATH", QFile::encodeName(bin));
+
+        const std::optional<ProgramCommand> found = FindPlainTextEditor();
+        if (expected.isEmpty()) {
+            QVERIFY(!found);
+            QCOMPARE(StartPlainTextEditor(), QuickLinkTexts::noTextEditor());
+            return;
+        }
+        QVERIFY(found);
+        QCOMPARE(QFileInfo(found->program).fileName(), expected);
+        QCOMPARE(found->arguments, QStringList());
+    }
+
+    void startsTheEditorWithNoFileAndGoesOn()
+    {
+        QTemporaryDir root;
+        const QString marker = root.filePath(QStringLiteral("started"));
+        WriteFile(root.filePath(QStringLiteral("gedit")),
+                  "#!/bin/sh\necho \"$#\" > \"" + QFile::encodeName(marker) + ".tmp\"\nmv \"" +
+                      QFile::encodeName(marker) + ".tmp\" \"" + QFile::encodeName(marker) + "\"\nsleep 30\n",
+                  true);
+        qputenv("PATH", QFile::encodeName(root.path()) + ":/usr/bin:/bin");
+        QCOMPARE(StartPlainTextEditor(), QString());
+        QTRY_VERIFY(QFile::exists(marker));
+        QFile started(marker);
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(started.readAll().trimmed(), QByteArray("0")); // no file named
+    }
+};
+
+QTEST_MAIN(TestQuickLinks)
+#include "tst_quicklinks.moc"
