@@ -200,9 +200,10 @@ private Q_SLOTS:
                 QCOMPARE(CurrentAboutDialog(), dialog);
                 QCOMPARE(AboutDialogs().size(), 1);
                 QCOMPARE(dialog->windowTitle(), QStringLiteral("About"));
-                const QSize outer = dialog->frameGeometry().size();
-                QCOMPARE(dialog->frameGeometry().topLeft(),
-                         QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+                // Centred again once the frame is known.
+                QTRY_COMPARE(dialog->frameGeometry().topLeft(),
+                             QPoint((screen.width() - dialog->frameGeometry().width()) / 2,
+                                    (screen.height() - dialog->frameGeometry().height()) / 2));
                 Ui::TFrm_About& ui = dialog->controls();
                 QCOMPARE(ui.Lbl_Version->text(), QStringLiteral("Version:     1.3"));
                 QCOMPARE(ui.Label9->toolTip(), QStringLiteral("欢迎光临淘宝E-Shop"));
@@ -325,7 +326,7 @@ private Q_SLOTS:
         const QString marker = root.filePath(QStringLiteral("started"));
         WriteFile(root.filePath(QStringLiteral("gedit")),
                   "#!/bin/sh\necho \"$#\" > \"" + QFile::encodeName(marker) + ".tmp\"\nmv \"" +
-                      QFile::encodeName(marker) + ".tmp\" \"" + QFile::encodeName(marker) + "\"\nsleep 30\n",
+                      QFile::encodeName(marker) + ".tmp\" \"" + QFile::encodeName(marker) + "\"\nsleep 5\n",
                   true);
         qputenv("PATH", QFile::encodeName(root.path()) + ":/usr/bin:/bin");
         QCOMPARE(StartPlainTextEditor(), QString());

@@ -3,10 +3,9 @@
 #include "ui_about.h"
 
 #include "shell/quicklinks.h"
+#include "shell/windowplacement.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QStyle>
 
 namespace {
@@ -48,27 +47,10 @@ TFrm_About::~TFrm_About() = default;
 
 void TFrm_About::FormCreate()
 {
+    // Centred on the whole primary screen; once more when the frame is known.
     adjustSize();
-    centreOnScreen();
-}
-
-void TFrm_About::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    centreOnScreen(); // once more, now with the frame
-}
-
-void TFrm_About::centreOnScreen()
-{
-    // Centred on the whole primary screen, with the outer size known now.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QSize outer = frameGeometry().size();
-    const QRect area = screen->geometry();
-    const QPoint outerTopLeft(area.x() + (area.width() - outer.width()) / 2,
-                              area.y() + (area.height() - outer.height()) / 2);
-    move(outerTopLeft);
+    CentreOnPrimaryScreen(*this);
+    new CentreOnceFramed(*this);
 }
 
 void TFrm_About::Label8Click()

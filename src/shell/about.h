@@ -33,12 +33,8 @@ Q_SIGNALS:
     // A link the desktop could not open, with the sentence that says so.
     void openFailed(const QString& sentence);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void FormCreate();
-    void centreOnScreen();
     void openLink(QuickLink link);
 
     std::unique_ptr<Ui::TFrm_About> ui;

@@ -5,14 +5,19 @@
 #include "settings/inifile.h"
 #include "settings/keyring.h"
 #include "settings/proxysettings.h"
+#include "shell/about.h"
 #include "shell/errorreport.h"
+#include "shell/infoboxes.h"
 #include "shell/languagelists.h"
 #include "shell/messageboxes.h"
 #include "shell/panehooks.h"
 #include "shell/panetext.h"
+#include "shell/quicklinks.h"
 #include "shell/sidebar.h"
 #include "shell/statusbarpanels.h"
 #include "shell/proxysetting.h"
+#include "shell/texteditor.h"
+#include "shell/traywindow.h"
 #include "shell/waitcursor.h"
 #include "shell/windowplacement.h"
 #include "translation/errors.h"
@@ -32,6 +37,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QToolButton>
+#include <QWindowStateChangeEvent>
 
 TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFrm_Main>())
 {
@@ -43,6 +49,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->English1, &QAction::triggered, this, &TFrm_Main::English1Click);
     connect(ui->N1, &QAction::triggered, this, &TFrm_Main::N1Click);
     connect(ui->btn_proxy, &QToolButton::clicked, this, &TFrm_Main::btn_proxyClick);
+    ConnectShellCommands();
     ui->Splitter1->installEventFilter(this);
     RunReportingErrors(this, [this] { FormCreate(); });
 }
@@ -56,6 +63,8 @@ void TFrm_Main::FormCreate()
     CentreOnPrimaryScreen(*this);
     new CentreOnceFramed(*this);
     FMenus.TrayIcon1->setIcon(QApplication::windowIcon());
+    FTray = new TrayWindowState(*this, *FMenus.TrayIcon1); // shows the icon
+    connect(FTray, &TrayWindowState::iconDoubleClicked, this, &TFrm_Main::TrayIcon1DblClick);
     FHttpReq = new QNetworkAccessManager(this);
     IdHTTP1 = new QNetworkAccessManager(this);
     IdHTTP1->setObjectName(QStringLiteral("IdHTTP1"));
@@ -169,6 +178,13 @@ void TFrm_Main::FormShow()
 {
     ApplyInterfaceLanguage(false);
     LoadLanguages(false);
+}
+
+void TFrm_Main::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && FTray)
+        FTray->windowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
 }
 
 bool TFrm_Main::eventFilter(QObject* watched, QEvent* event)
@@ -399,4 +415,137 @@ void TFrm_Main::SourceMemoWndProc(const QString& aFile)
 void TFrm_Main::DesMemoWndProc(const QString& aFile)
 {
     RunReportingErrors(this, [&] { PaneCommands::LoadFile(*ui->mm_des, aFile); });
+}
+
+void TFrm_Main::ConnectShellCommands()
+{
+    connect(ui->N16, &QAction::triggered, this, &TFrm_Main::N16Click);
+    connect(ui->N19, &QAction::triggered, this, &TFrm_Main::N19Click);
+    connect(ui->chk_onTop, &QCheckBox::clicked, this, &TFrm_Main::chk_onTopClick);
+    connect(ui->btn_close, &QToolButton::clicked, this, &TFrm_Main::btn_closeClick);
+    connect(ui->btn_google, &QToolButton::clicked, this, &TFrm_Main::btn_googleClick);
+    connect(ui->btn_googleTrans, &QToolButton::clicked, this, &TFrm_Main::btn_googleTransClick);
+    connect(ui->btn_baidu, &QToolButton::clicked, this, &TFrm_Main::btn_baiduClick);
+    connect(ui->btn_hao123, &QToolButton::clicked, this, &TFrm_Main::btn_hao123Click);
+    connect(ui->btn_163, &QToolButton::clicked, this, &TFrm_Main::btn_163Click);
+    connect(ui->btn_sohu, &QToolButton::clicked, this, &TFrm_Main::btn_sohuClick);
+    connect(ui->btn_taobao, &QToolButton::clicked, this, &TFrm_Main::btn_taobaoClick);
+    connect(ui->btn_myshop, &QToolButton::clicked, this, &TFrm_Main::btn_myshopClick);
+    connect(ui->BitBtn1, &QToolButton::clicked, this, &TFrm_Main::BitBtn1Click);
+    connect(ui->btn_sendEmail, &QToolButton::clicked, this, &TFrm_Main::btn_sendEmailClick);
+    connect(ui->BitBtn2, &QToolButton::clicked, this, &TFrm_Main::BitBtn2Click);
+    connect(ui->btn_help, &QToolButton::clicked, this, &TFrm_Main::btn_helpClick);
+    ui->btn_help->setShortcut(QKeySequence::HelpContents); // its hint promises F1
+    connect(ui->btn_set, &QToolButton::clicked, this, &TFrm_Main::btn_setClick);
+    connect(ui->btn_about, &QToolButton::clicked, this, &TFrm_Main::btn_aboutClick);
+}
+
+// Status panel 1 says what the desktop could not open; the desktop itself says nothing.
+void TFrm_Main::ReportOpenFailure(const QString& failure)
+{
+    if (!failure.isEmpty())
+        setStatusPanelText(1, failure);
+}
+
+void TFrm_Main::OpenForUser(const std::function<QString()>& open)
+{
+    RunReportingErrors(this, [&] { ReportOpenFailure(open()); });
+}
+
+void TFrm_Main::TrayIcon1DblClick()
+{
+    RunReportingErrors(this, [this] { FTray->restore(); });
+}
+
+void TFrm_Main::N16Click()
+{
+    TrayIcon1DblClick();
+}
+
+void TFrm_Main::N19Click()
+{
+    RunReportingErrors(this, [this] { CloseProgram(*this); });
+}
+
+void TFrm_Main::chk_onTopClick()
+{
+    RunReportingErrors(this, [this] { FTray->setStayOnTop(ui->chk_onTop->isChecked()); });
+}
+
+void TFrm_Main::btn_closeClick()
+{
+    N19Click();
+}
+
+void TFrm_Main::btn_googleClick()
+{
+    OpenForUser([] { return OpenQuickLink(QuickLink::Google); });
+}
+
+void TFrm_Main::btn_googleTransClick()
+{
+    OpenForUser([] { return OpenQuickLink(QuickLink::GoogleTranslate); });
+}
+
+void TFrm_Main::btn_baiduClick()
+{
+    OpenForUser([] { return OpenQuickLink(QuickLink::Baidu); });
+}
+
+void TFrm_Main::btn_hao123Click()
+{
+    OpenForUser([] { return OpenQuickLink(QuickLink::Hao123); });
+}
+
+void TFrm_Main::btn_163Click()
+{
+    OpenForUser([] { return OpenQuickLink(QuickLink::Portal163); });
+}
+
+void TFrm_Main::btn_sohuClick()
+{
+    OpenForUser([] { return OpenQuickLink(QuickLink::Sohu); });
+}
+
+void TFrm_Main::btn_taobaoClick()
+{
+    OpenForUser([] { return OpenQuickLink(QuickLink::Taobao); });
+}
+
+void TFrm_Main::btn_myshopClick()
+{
+    OpenForUser([] { return OpenQuickLink(QuickLink::MyShop); });
+}
+
+void TFrm_Main::BitBtn1Click()
+{
+    OpenForUser([] { return OpenQuickLink(QuickLink::SecondShop); });
+}
+
+void TFrm_Main::btn_sendEmailClick()
+{
+    OpenForUser([] { return OpenQuickLink(QuickLink::MailToMaker); });
+}
+
+void TFrm_Main::BitBtn2Click()
+{
+    OpenForUser([] { return StartPlainTextEditor(); });
+}
+
+
+void TFrm_Main::btn_helpClick()
+{
+    RunReportingErrors(this, [this] { ShowHelpBox(this, ui->btn_lan->text()); });
+}
+
+void TFrm_Main::btn_setClick()
+{
+    RunReportingErrors(this, [this] { ShowAdvertisingBox(this, ui->btn_lan->text()); });
+}
+
+void TFrm_Main::btn_aboutClick()
+{
+    RunReportingErrors(this, [this] {
+        ShowAboutDialog(*this, [this](const QString& failure) { ReportOpenFailure(failure); });
+    });
 }

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QKeyEvent;
@@ -17,6 +18,7 @@ class PendingSecretRead;
 class QLabel;
 class QNetworkAccessManager;
 class TranslationClient;
+class TrayWindowState;
 
 namespace Ui {
 class TFrm_Main;
@@ -67,6 +69,27 @@ public:
     void SourceMemoWndProc(const QString& aFile);
     void DesMemoWndProc(const QString& aFile);
     void btn_proxyClick();
+    // notification area, stay-on-top, exit
+    void TrayIcon1DblClick();
+    void N16Click();
+    void N19Click();
+    void chk_onTopClick();
+    void btn_closeClick();
+    // side bar and the status bar's information buttons
+    void btn_googleClick();
+    void btn_googleTransClick();
+    void btn_baiduClick();
+    void btn_hao123Click();
+    void btn_163Click();
+    void btn_sohuClick();
+    void btn_taobaoClick();
+    void btn_myshopClick();
+    void BitBtn1Click();
+    void btn_sendEmailClick();
+    void BitBtn2Click();
+    void btn_helpClick();
+    void btn_setClick();
+    void btn_aboutClick();
 
     // Operations
     void ApplyInterfaceLanguage(bool aIsEnglish);
@@ -83,6 +106,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override; // minimising hides the window into the notification area
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -93,6 +117,9 @@ private:
     void HookPanes();
     void LoadProxyData();
     void ApplyProxyState();
+    void ConnectShellCommands();
+    void ReportOpenFailure(const QString& failure);
+    void OpenForUser(const std::function<QString()>& open);
     void setStatusPanelText(int panel, const QString& text);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
@@ -112,6 +139,7 @@ private:
     LanguageRecords FLanguages;
     InterfaceTexts FTexts;
     StatusBarPanels FStatusPanels;
+    TrayWindowState* FTray = nullptr;
     bool FBusy = false;
     bool FShown = false;
 };

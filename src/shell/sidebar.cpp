@@ -2,18 +2,22 @@
 
 #include "ui_mainwindow.h"
 
+#include "shell/quicklinks.h"
+
 #include <QToolButton>
 
 const std::array<QuickLinkSite, 6>& QuickLinkSites()
 {
-    static const std::array<QuickLinkSite, 6> sites{{
-        {QStringLiteral("btn_google"), QStringLiteral("www.google.com"), QStringLiteral("Google.com")},
-        {QStringLiteral("btn_baidu"), QStringLiteral("www.baidu.com"), QStringLiteral("Baidu.com")},
-        {QStringLiteral("btn_hao123"), QStringLiteral("www.hao123.com"), QStringLiteral("Hao123.com")},
-        {QStringLiteral("btn_163"), QStringLiteral("www.163.com"), QStringLiteral("163.com")},
-        {QStringLiteral("btn_sohu"), QStringLiteral("www.sohu.com"), QStringLiteral("Sohu.com")},
-        {QStringLiteral("btn_taobao"), QStringLiteral("www.taobao.com"), QStringLiteral("Taobao.com")},
-    }};
+    // The hosts and the English names are kept with the links the buttons open.
+    static const std::array<QuickLinkSite, 6> sites = [] {
+        std::array<QuickLinkSite, 6> found;
+        std::size_t next = 0;
+        for (const QuickLinkSetting& link : QuickLinkSettings()) {
+            if (!link.englishHint.isEmpty())
+                found.at(next++) = {link.button, link.host, link.englishHint};
+        }
+        return found;
+    }();
     return sites;
 }
 

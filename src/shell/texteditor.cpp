@@ -157,7 +157,14 @@ QString StartPlainTextEditor()
     const std::optional<ProgramCommand> editor = FindPlainTextEditor();
     if (!editor)
         return QuickLinkTexts::noTextEditor();
-    if (!QProcess::startDetached(editor->program, editor->arguments))
+    // The editor lives on its own: none of the program's input or output goes to it.
+    QProcess process;
+    process.setProgram(editor->program);
+    process.setArguments(editor->arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached())
         return QuickLinkTexts::cannotStart(editor->program);
     return {};
 }
