@@ -1,0 +1,300 @@
+// The main window's notification-area icon, stay-on-top, exit, side bar and information boxes.
+#include "testenv.h"
+
+#include "shell/about.h"
+#include "shell/mainwindow.h"
+#include "shell/messageboxes.h"
+#include "shell/quicklinks.h"
+#include "shell/traywindow.h"
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+namespace {
+
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+// What the frame's minimise button does: the desktop minimises the native window and
+// tells the widget afterwards.
+void MinimiseFromFrame(QWidget& window)
+{
+    QWindow* handle = window.windowHandle();
+    handle->setWindowStates(handle->windowStates() | Qt::WindowMinimized);
+    QTRY_VERIFY(window.isMinimized());
+}
+
+// Runs the event loop until the program ends (0) or, should it not, gives up (2).
+int RunUntilProgramEnds()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(20000);
+    return QApplication::exec();
+}
+
+} // namespace
+
+class TestMainWindowShell : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { IsolateUserFolders(); }
+
+private:
+    std::unique_ptr<TFrm_Main> m_window;
+    UrlCatcher m_catcher;
+
+    Ui::TFrm_Main& ui() { return m_window->controls(); }
+
+    void startWindow()
+    {
+        m_window = std::make_unique<TFrm_Main>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/tramlex.svg"))); }
+    void init()
+    {
+        TrayWindowState::setNotificationAreaAvailable(true);
+        MessageBoxes::setCapturing(true);
+        m_catcher.urls.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_catcher, "open");
+        startWindow();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        TrayWindowState::setNotificationAreaAvailable(std::nullopt);
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 0);
+    }
+
+    void iconShownWithItsMenu()
+    {
+        QVERIFY(m_window->menus().TrayIcon1->isVisible());
+        QCOMPARE(m_window->menus().TrayIcon1->contextMenu(), m_window->menus().PopupMenu4);
+    }
+
+    void minimiseHidesAndDisplayBringsBack_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<bool>("byDoubleClick");
+        QTest::newRow("normal, 显示") << false << false;
+        QTest::newRow("maximised, 显示") << true << false;
+        QTest::newRow("maximised, double click") << true << true;
+    }
+    void minimiseHidesAndDisplayBringsBack()
+    {
+        QFETCH(bool, maximised);
+        QFETCH(bool, byDoubleClick);
+        // The interface the user chose stays when the window comes back.
+        ui().English1->trigger();
+        ui().CB_Source->setCurrentIndex(ui().CB_Source->count() - 1);
+        if (maximised)
+            m_window->showMaximized();
+
+        MinimiseFromFrame(*m_window);
+        QVERIFY(m_window->isHidden());
+        QVERIFY(m_window->menus().TrayIcon1->isVisible());
+
+        if (byDoubleClick)
+            Q_EMIT m_window->menus().TrayIcon1->activated(QSystemTrayIcon::DoubleClick);
+        else
+            ui().N16->trigger();
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->isMinimized());
+        QCOMPARE(m_window->isMaximized(), maximised);
+        QCOMPARE(ui().btn_lan->text(), QStringLiteral("Language"));
+        QCOMPARE(ui().CB_Source->currentIndex(), ui().CB_Source->count() - 1);
+    }
+
+    void displayWhileVisibleKeepsTheWindowAsItIs()
+    {
+        m_window->showMaximized();
+        ui().N16->trigger();
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_window->isMaximized());
+        QCOMPARE(ui().btn_lan->text(), QStringLiteral("语言"));
+    }
+
+    void stayOnTopFollowsTheCheckBox()
+    {
+        QWindow* const handle = m_window->windowHandle();
+        const WId id = m_window->winId();
+        ui().chk_onTop->click();
+        QVERIFY(handle->flags().testFlag(Qt::WindowStaysOnTopHint));
+        MinimiseFromFrame(*m_window);
+        ui().N16->trigger();
+        QVERIFY(handle->flags().testFlag(Qt::WindowStaysOnTopHint));
+        ui().chk_onTop->click();
+        QVERIFY(!handle->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(m_window->windowHandle(), handle);
+        QCOMPARE(m_window->winId(), id);
+    }
+
+    void exitEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("fromTrayMenu");
+        QTest::newRow("退出 while hidden") << true << true;
+        QTest::newRow("退出 while visible") << false << true;
+        QTest::newRow("side bar's exit") << false << false;
+    }
+    void exitEndsTheProgram()
+    {
+        QFETCH(bool, hidden);
+        QFETCH(bool, fromTrayMenu);
+        if (hidden)
+            MinimiseFromFrame(*m_window);
+        QTimer::singleShot(0, m_window.get(), [this, fromTrayMenu] {
+            if (fromTrayMenu)
+                ui().N19->trigger();
+            else
+                ui().btn_close->click();
+        });
+        QCOMPARE(RunUntilProgramEnds(), 0);
+        QVERIFY(m_window->isHidden());
+    }
+
+    void closingAboutWhileHiddenKeepsTheProgram()
+    {
+        QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+        QTimer::singleShot(0, this, [this] {
+            // The desktop can minimise the window under its open About dialog.
+            QTimer::singleShot(0, this, [this] {
+                auto* dialog = CurrentAboutDialog();
+                QVERIFY(dialog);
+                const auto closeAnyway = qScopeGuard([dialog] { dialog->reject(); });
+                MinimiseFromFrame(*m_window);
+                QVERIFY(m_window->isHidden());
+            });
+            ui().btn_about->click();
+            QTimer::singleShot(100, [] { QCoreApplication::exit(42); });
+        });
+        QCOMPARE(QApplication::exec(), 42);
+        QCOMPARE(lastWindowClosed.size(), 0);
+    }
+
+    void sideBarOpensItsTargets_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("btn_google") << "btn_google" << "https://www.google.com/";
+        QTest::newRow("btn_googleTrans") << "btn_googleTrans" << "https://translate.google.com/#";
+        QTest::newRow("btn_baidu") << "btn_baidu" << "https://www.baidu.com/";
+        QTest::newRow("btn_hao123") << "btn_hao123" << "https://www.hao123.com/";
+        QTest::newRow("btn_163") << "btn_163" << "https://www.163.com/";
+        QTest::newRow("btn_sohu") << "btn_sohu" << "https://www.sohu.com/";
+        QTest::newRow("btn_taobao") << "btn_taobao" << "https://www.taobao.com/";
+        QTest::newRow("btn_myshop") << "btn_myshop" << "https://shop.example.com/";
+        QTest::newRow("BitBtn1") << "BitBtn1" << "https://shop2.example.com/";
+        QTest::newRow("btn_sendEmail") << "btn_sendEmail" << "mailto:tramlex@example.com";
+    }
+    void sideBarOpensItsTargets()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, url);
+        const QString panel = m_window->statusPanelText(1);
+        m_window->findChild<QToolButton*>(button)->click();
+        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(url)});
+        QCOMPARE(m_window->statusPanelText(1), panel);
+    }
+
+    void linkTheDesktopCannotOpenIsSaidInTheStatusBar()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*openUrl.*")));
+        ui().btn_sendEmail->click();
+        QVERIFY2(m_window->statusPanelText(1).contains(u"tramlex@example.com"),
+                 qPrintable(m_window->statusPanelText(1)));
+        QVERIFY(ui().StatusBar1->currentMessage().isEmpty());
+    }
+
+    void notepadStartsTheEditorOrSaysThereIsNone()
+    {
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+        QTemporaryDir empty;
+        qputenv("PATH", QFile::encodeName(empty.path()));
+        ui().BitBtn2->click();
+        QCOMPARE(m_window->statusPanelText(1), QuickLinkTexts::noTextEditor());
+
+        const QString marker = empty.filePath(QStringLiteral("started"));
+        QFile editor(empty.filePath(QStringLiteral("mousepad")));
+        QVERIFY(editor.open(QIODevice::WriteOnly));
+        editor.write("#!/bin/sh\n: > \"" + QFile::encodeName(marker) + "\"\n");
+        editor.close();
+        QVERIFY(editor.setPermissions(editor.permissions() | QFile::ExeOwner));
+        ui().BitBtn2->click();
+        QTRY_VERIFY(QFile::exists(marker));
+        QVERIFY(m_window->isVisible());
+    }
+
+    void helpAndAdvertisingFollowTheInterface()
+    {
+        ui().btn_help->click();
+        ui().btn_set->click();
+        ui().English1->trigger();
+        ui().btn_help->click();
+        ui().btn_set->click();
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 4);
+        QCOMPARE(boxes[0].title, QStringLiteral("Help"));
+        QVERIFY(boxes[0].text.startsWith(u"欢迎使用Tramlex"));
+        QCOMPARE(boxes[1].title, QStringLiteral("合作"));
+        QCOMPARE(boxes[2].title, QStringLiteral("Help"));
+        QVERIFY(boxes[2].text.startsWith(u"Welcome to using Tramlex"));
+        QCOMPARE(boxes[3].title, QStringLiteral("Cooperation"));
+    }
+
+    void aboutShowsOneDialogAtATime()
+    {
+        for (const bool english : {false, true}) {
+            if (english)
+                ui().English1->trigger();
+            TFrm_About* seen = nullptr;
+            QTimer::singleShot(0, this, [&seen] {
+                seen = CurrentAboutDialog();
+                QVERIFY(seen);
+                const auto closeAnyway = qScopeGuard([] { CurrentAboutDialog()->reject(); });
+                QCOMPARE(QApplication::activeModalWidget(), seen);
+                QCOMPARE(seen->windowTitle(), QStringLiteral("About"));
+            });
+            ui().btn_about->click();
+            QVERIFY(seen);
+            QCOMPARE(CurrentAboutDialog(), nullptr);
+            QCOMPARE(m_window->findChildren<TFrm_About*>().size(), 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestMainWindowShell)
+#include "tst_mainwindow_shell.moc"
