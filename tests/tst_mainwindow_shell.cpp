@@ -207,16 +207,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("url");
-        QTest::newRow("btn_google") << "btn_google" << "https://www.google.com/";
-        QTest::newRow("btn_googleTrans") << "btn_googleTrans" << "https://translate.google.com/#";
-        QTest::newRow("btn_baidu") << "btn_baidu" << "https://www.baidu.com/";
-        QTest::newRow("btn_hao123") << "btn_hao123" << "https://www.hao123.com/";
-        QTest::newRow("btn_163") << "btn_163" << "https://www.163.com/";
-        QTest::newRow("btn_sohu") << "btn_sohu" << "https://www.sohu.com/";
-        QTest::newRow("btn_taobao") << "btn_taobao" << "https://www.taobao.com/";
-        QTest::newRow("btn_myshop") << "btn_myshop" << "https://shop.example.com/";
-        QTest::newRow("BitBtn1") << "BitBtn1" << "https://shop2.example.com/";
-        QTest::newRow("btn_sendEmail") << "btn_sendEmail" << "mailto:tramlex@example.com";
+        QTest::newRow("btn_google") << "btn_google"
+                                    << "https://www.google.com/";
+        QTest::newRow("btn_googleTrans") << "btn_googleTrans"
+                                         << "https://translate.google.com/#";
+        QTest::newRow("btn_baidu") << "btn_baidu"
+                                   << "https://www.baidu.com/";
+        QTest::newRow("btn_hao123") << "btn_hao123"
+                                    << "https://www.hao123.com/";
+        QTest::newRow("btn_163") << "btn_163"
+                                 << "https://www.163.com/";
+        QTest::newRow("btn_sohu") << "btn_sohu"
+                                  << "https://www.sohu.com/";
+        QTest::newRow("btn_taobao") << "btn_taobao"
+                                    << "https://www.taobao.com/";
+        QTest::newRow("btn_myshop") << "btn_myshop"
+                                    << "https://shop.example.com/";
+        QTest::newRow("BitBtn1") << "BitBtn1"
+                                 << "https://shop2.example.com/";
+        QTest::newRow("btn_sendEmail") << "btn_sendEmail"
+                                       << "mailto:tramlex@example.com";
     }
     void sideBarOpensItsTargets()
     {

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*openUrl.*")));
         const QString failure = OpenQuickLink(QuickLink::Baidu);
-        QVERIFY2(failure.contains(u"https://www.baidu.com/"), qPrintable(failure));
+        QVERIFY2(failure.contains(u"www.baidu.com"), qPrintable(failure));
     }
 
     void englishHintsNameTheSites()
@@ -153,12 +153,13 @@ private Q_SLOTS:
             "If you have questions, please feedback to the information in the mailbox or on QQ, and welcome you to "
             "visit our flagship store Taobao\r\n"
             "Good luck with you.");
-        const QString chinese = QStringLiteral("欢迎使用Tramlex，该软件完全免费!\r\n"
-                                               "软件调用Google译开放API来翻译,因此要正确进行翻译必须确保IE能够正常\r\n"
-                                               "访问Google在线翻译页面,若待翻译的字符数大于软件设置的\r\n"
-                                               "每次最大翻译数，将会分多次翻译\r\n"
-                                               "如有问题请反馈到关于信息中的邮箱或QQ,同时欢迎大家访问我们的淘宝旗舰店\r\n"
-                                               "祝您好运!.");
+        const QString chinese =
+            QStringLiteral("欢迎使用Tramlex，该软件完全免费!\r\n"
+                           "软件调用Google译开放API来翻译,因此要正确进行翻译必须确保IE能够正常\r\n"
+                           "访问Google在线翻译页面,若待翻译的字符数大于软件设置的\r\n"
+                           "每次最大翻译数，将会分多次翻译\r\n"
+                           "如有问题请反馈到关于信息中的邮箱或QQ,同时欢迎大家访问我们的淘宝旗舰店\r\n"
+                           "祝您好运!.");
         const QString qq = MakerContactNumber();
         QTest::newRow("English") << "Language" << english << "Cooperation"
                                  << u"Advertising investment, welcome to cooperate,QQ:" + qq;
@@ -259,8 +260,8 @@ private Q_SLOTS:
         QTest::newRow("other groups ignored")
             << QByteArray("[Desktop Action new]\nExec=wrong\n[Desktop Entry]\n# Exec=comment\nExec = kwrite\n")
             << QStringList{QStringLiteral("kwrite")};
-        QTest::newRow("terminal program") << QByteArray("[Desktop Entry]\nExec=vim %F\nTerminal=true\n")
-                                          << QStringList{};
+        QTest::newRow("terminal program")
+            << QByteArray("[Desktop Entry]\nExec=vim %F\nTerminal=true\n") << QStringList{};
         QTest::newRow("no command") << QByteArray("[Desktop Entry]\nDBusActivatable=true\n") << QStringList{};
         QTest::newRow("open quote") << QByteArray("[Desktop Entry]\nExec=\"ed\n") << QStringList{};
     }
@@ -296,7 +297,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QTemporaryDir root;
         const QString bin = root.filePath(QStringLiteral("bin"));
-        const QString apps = QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))).filePath(QStringLiteral("applications"));
+        const QString apps =
+            QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))).filePath(QStringLiteral("applications"));
         QDir(apps).removeRecursively();
         QDir().mkpath(bin);
         if (!defaultId.isEmpty())

@@ -92,10 +92,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("plain") << "/usr/bin/tramlex" << "tramlex";
-        QTest::newRow("extension") << "/opt/x/Tramlex.exe" << "Tramlex";
-        QTest::newRow("cut at first dot, rest lower case") << "/a.b/TRAMlex.Run.bin" << "Tramlex";
-        QTest::newRow("dot first") << "/bin/.hidden" << "";
+        QTest::newRow("plain") << "/usr/bin/tramlex"
+                               << "tramlex";
+        QTest::newRow("extension") << "/opt/x/Tramlex.exe"
+                                   << "Tramlex";
+        QTest::newRow("cut at first dot, rest lower case") << "/a.b/TRAMlex.Run.bin"
+                                                           << "Tramlex";
+        QTest::newRow("dot first") << "/bin/.hidden"
+                                   << "";
     }
     void defaultToolTip()
     {

@@ -145,16 +145,16 @@
 <context>
     <name>QuickLinkTexts</name>
     <message>
-        <source>Could not open %1: the desktop has no program for it.</source>
-        <translation>无法打开 %1：桌面没有可以打开它的程序。</translation>
+        <source>Cannot open %1</source>
+        <translation>无法打开 %1</translation>
     </message>
     <message>
-        <source>Could not start a text editor: none is installed.</source>
-        <translation>无法启动文本编辑器：系统中没有安装文本编辑器。</translation>
+        <source>No text editor found</source>
+        <translation>找不到文本编辑器</translation>
     </message>
     <message>
-        <source>Could not start the text editor %1.</source>
-        <translation>无法启动文本编辑器 %1。</translation>
+        <source>Cannot start %1</source>
+        <translation>无法启动 %1</translation>
     </message>
 </context>
 <context>

@@ -14,8 +14,8 @@ TFrm_About* Frm_About = nullptr;
 
 QString LinkHtml(const QUrl& url, const QString& caption)
 {
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                                       caption.toHtmlEscaped());
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), caption.toHtmlEscaped());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell/quicklinks.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -11,8 +12,11 @@ const std::array<QuickLinkSetting, 10>& QuickLinkSettings()
     static const std::array<QuickLinkSetting, 10> settings{{
         {QuickLink::Google, QStringLiteral("btn_google"), QStringLiteral("www.google.com"), QStringLiteral("/"),
          QStringLiteral("Google.com")},
-        {QuickLink::GoogleTranslate, QStringLiteral("btn_googleTrans"), QStringLiteral("translate.google.com"),
-         QStringLiteral("/#"), {}},
+        {QuickLink::GoogleTranslate,
+         QStringLiteral("btn_googleTrans"),
+         QStringLiteral("translate.google.com"),
+         QStringLiteral("/#"),
+         {}},
         {QuickLink::Baidu, QStringLiteral("btn_baidu"), QStringLiteral("www.baidu.com"), QStringLiteral("/"),
          QStringLiteral("Baidu.com")},
         {QuickLink::Hao123, QStringLiteral("btn_hao123"), QStringLiteral("www.hao123.com"), QStringLiteral("/"),
@@ -24,7 +28,10 @@ const std::array<QuickLinkSetting, 10>& QuickLinkSettings()
         {QuickLink::Taobao, QStringLiteral("btn_taobao"), QStringLiteral("www.taobao.com"), QStringLiteral("/"),
          QStringLiteral("Taobao.com")},
         {QuickLink::MyShop, QStringLiteral("btn_myshop"), QStringLiteral("shop.example.com"), QStringLiteral("/"), {}},
-        {QuickLink::SecondShop, QStringLiteral("BitBtn1"), QStringLiteral("shop2.example.com"), QStringLiteral("/"),
+        {QuickLink::SecondShop,
+         QStringLiteral("BitBtn1"),
+         QStringLiteral("shop2.example.com"),
+         QStringLiteral("/"),
          {}},
         {QuickLink::MailToMaker, QStringLiteral("btn_sendEmail"), QStringLiteral("tramlex@example.com"), {}, {}},
     }};
@@ -55,19 +62,20 @@ QUrl QuickLinkUrl(QuickLink link)
     return QUrl(u"https://" + setting.host + setting.path, QUrl::StrictMode);
 }
 
+// Short: the status bar's panel is narrow.
 QString QuickLinkTexts::cannotOpen(const QUrl& url)
 {
-    return tr("Could not open %1: the desktop has no program for it.").arg(url.toDisplayString());
+    return tr("Cannot open %1").arg(url.host().isEmpty() ? url.path() : url.host());
 }
 
 QString QuickLinkTexts::noTextEditor()
 {
-    return tr("Could not start a text editor: none is installed.");
+    return tr("No text editor found");
 }
 
 QString QuickLinkTexts::cannotStart(const QString& program)
 {
-    return tr("Could not start the text editor %1.").arg(program);
+    return tr("Cannot start %1").arg(QFileInfo(program).fileName());
 }
 
 QString OpenUrlReportingFailure(const QUrl& url)

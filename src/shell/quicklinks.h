@@ -8,7 +8,8 @@
 
 // The places the side bar and the About dialog open. The hosts, the maker's addresses and
 // contact number are kept together here; nothing else in the program spells them out.
-enum class QuickLink {
+enum class QuickLink
+{
     Google,
     GoogleTranslate,
     Baidu,

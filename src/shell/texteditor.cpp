@@ -33,11 +33,21 @@ QString DesktopEntryValue(const QByteArray& entry, QByteArrayView key)
                 continue;
             }
             switch (const char16_t next = raw[++i].unicode()) {
-            case u's': value += u' '; break;
-            case u'n': value += u'\n'; break;
-            case u't': value += u'\t'; break;
-            case u'r': value += u'\r'; break;
-            case u'\\': value += u'\\'; break;
+            case u's':
+                value += u' ';
+                break;
+            case u'n':
+                value += u'\n';
+                break;
+            case u't':
+                value += u'\t';
+                break;
+            case u'r':
+                value += u'\r';
+                break;
+            case u'\\':
+                value += u'\\';
+                break;
             default: // not an escape of string values: left for the quoting of Exec
                 value += u'\\';
                 value += QChar(next);
@@ -119,8 +129,8 @@ std::optional<ProgramCommand> DefaultTextPlainApplication()
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     std::optional<ProgramCommand> command = DesktopEntryCommand(file.read(1024 * 1024));
-    if (command && QStandardPaths::findExecutable(command->program).isEmpty() &&
-        !(command->program.startsWith(u'/') && QFile::exists(command->program)))
+    // An entry left behind by an uninstalled editor names a program that is gone.
+    if (command && QStandardPaths::findExecutable(command->program).isEmpty())
         return std::nullopt;
     return command;
 }
@@ -141,9 +151,9 @@ std::optional<ProgramCommand> FindPlainTextEditor()
 {
     if (std::optional<ProgramCommand> command = DefaultTextPlainApplication())
         return command;
-    static const char* const usualEditors[] = {"gnome-text-editor", "gedit", "kwrite",   "kate",     "mousepad",
-                                               "pluma",             "xed",   "featherpad", "l3afpad", "leafpad",
-                                               "geany"};
+    static const char* const usualEditors[] = {"gnome-text-editor", "gedit",   "kwrite", "kate",
+                                               "mousepad",          "pluma",   "xed",    "featherpad",
+                                               "l3afpad",           "leafpad", "geany"};
     for (const char* name : usualEditors) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!path.isEmpty())
