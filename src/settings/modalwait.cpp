@@ -12,7 +12,10 @@ bool ModalWait::exec(int timeoutMs)
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [this, &loop] {
+        m_deadlinePassed = true;
+        loop.quit();
+    });
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
     QCoreApplication::instance()->installEventFilter(this);
     m_loop = &loop;

@@ -14,10 +14,13 @@ public:
     // True when quit() ended the wait, false when the deadline passed or the program quits.
     bool exec(int timeoutMs);
     void quit();
+    // After exec() returned false: whether the deadline ended it (else the program is quitting).
+    bool deadlinePassed() const { return m_deadlinePassed; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class QEventLoop* m_loop = nullptr;
     bool m_quit = false;
+    bool m_deadlinePassed = false;
 };

@@ -1,57 +1,19 @@
 #include "translation/httpexchange.h"
 
+#include "settings/modalwait.h"
 #include "translation/errors.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
 namespace {
 
 int g_runningExchanges = 0;
-
-// Swallows user input for the length of a modal wait, so that nothing the user does
-// while a request runs is queued and replayed once it has finished.
-class InputSwallower final : public QObject
-{
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::InputMethod:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
 
 QString hostOf(const QNetworkRequest& request)
 {
@@ -158,31 +120,17 @@ HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request,
         });
 
     ++g_runningExchanges;
-    InputSwallower swallower;
-    QCoreApplication::instance()->installEventFilter(&swallower);
-
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-
-    QCoreApplication::instance()->removeEventFilter(&swallower);
+    ModalWait wait;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &ModalWait::quit);
+    const bool finished = reply->isFinished() || wait.exec(timeoutMs);
     --g_runningExchanges;
 
-    if (timedOut) {
+    if (!finished && wait.deadlinePassed()) {
         throw TramlexError(QCoreApplication::translate("Network", "The server %1 did not answer within %2 seconds.")
                                .arg(hostOf(request))
                                .arg((timeoutMs + 999) / 1000));
     }
-    if (!reply->isFinished())
+    if (!finished)
         throw OperationCancelled();
 
     HttpReply result;
