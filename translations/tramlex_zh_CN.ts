@@ -165,6 +165,21 @@
     </message>
 </context>
 <context>
+    <name>Service</name>
+    <message>
+        <source>The built-in translation service could not listen on 127.0.0.1.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The Chinese script conversion data (%1) cannot be loaded: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The Chinese script conversion failed: %1</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>SideBarHints</name>
     <message>
         <source>Google home page</source>

@@ -1,0 +1,72 @@
+#include "service/builtinservice.h"
+
+#include "service/engines.h"
+#include "service/serviceserver.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QRandomGenerator>
+#include <QTcpServer>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+QByteArray newToken()
+{
+    std::array<quint32, 8> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toHex();
+}
+
+} // namespace
+
+BuiltInService::BuiltInService(std::unique_ptr<ServiceEngines> engines)
+    : m_engines(engines ? std::move(engines) : ServiceEngines::CreateDefault()), m_token(newToken())
+{
+    // Engine work is bounded: further requests wait for a free worker.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));
+    m_thread.setObjectName(QStringLiteral("tramlex-service"));
+}
+
+BuiltInService::~BuiltInService()
+{
+    if (m_server) {
+        QMetaObject::invokeMethod(
+            m_server,
+            [this] {
+                const QList<QTcpServer*> servers = m_server->servers();
+                for (QTcpServer* server : servers)
+                    server->close();
+                // Running engine work ends first; its replies then go nowhere.
+                m_pool.waitForDone();
+                delete m_server;
+            },
+            Qt::BlockingQueuedConnection);
+        m_server = nullptr;
+    }
+    m_thread.quit();
+    m_thread.wait();
+}
+
+bool BuiltInService::Start()
+{
+    if (m_server)
+        return isRunning();
+    m_thread.start();
+    m_server = new ServiceServer(m_token, *m_engines, m_pool);
+    m_server->moveToThread(&m_thread);
+    QMetaObject::invokeMethod(
+        m_server, [this] { m_port = m_server->listen(QHostAddress::LocalHost, 0); }, Qt::BlockingQueuedConnection);
+    if (m_port == 0) {
+        m_error = QCoreApplication::translate("Service",
+                                              "The built-in translation service could not listen on 127.0.0.1.");
+    }
+    return isRunning();
+}
+
+QString BuiltInService::hostAndPort() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}

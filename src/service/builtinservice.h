@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QThread>
+#include <QThreadPool>
+
+#include <memory>
+
+class ServiceEngines;
+class ServiceServer;
+
+// The translation service built into the program: its offline engines behind the same
+// HTTP protocols as a remote service, on 127.0.0.1 at a free port. It has a thread of
+// its own for the HTTP side and a bounded pool for the engines; nothing of it runs on
+// the thread that creates it. It answers only requests that carry its per-run token in
+// the header kTokenHeader.
+class BuiltInService final
+{
+public:
+    static constexpr char kTokenHeader[] = "X-Tramlex-Token";
+
+    // Without engines, the ones installed with the program (they load on first use).
+    explicit BuiltInService(std::unique_ptr<ServiceEngines> engines = nullptr);
+    ~BuiltInService();
+    BuiltInService(const BuiltInService&) = delete;
+    BuiltInService& operator=(const BuiltInService&) = delete;
+
+    // Starts listening. False (with errorString()) when no port could be had.
+    bool Start();
+
+    bool isRunning() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    QString hostAndPort() const; // "127.0.0.1:PORT"
+    const QByteArray& token() const { return m_token; }
+    QString errorString() const { return m_error; }
+    // How many requests the engines work on at once; more wait their turn.
+    int maxWorkers() const { return m_pool.maxThreadCount(); }
+
+private:
+    std::unique_ptr<ServiceEngines> m_engines;
+    QByteArray m_token;
+    QThreadPool m_pool;
+    QThread m_thread;
+    ServiceServer* m_server = nullptr; // lives in m_thread
+    quint16 m_port = 0;
+    QString m_error;
+};

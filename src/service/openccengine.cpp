@@ -1,0 +1,83 @@
+#include "service/openccengine.h"
+
+#include <QCoreApplication>
+
+#include <opencc/SimpleConverter.hpp>
+
+#include <exception>
+#include <string>
+
+namespace {
+
+// Configurations of Debian's converter data, found in its data folder by name.
+const char* configOf(OpenCcConverters::Direction direction)
+{
+    return direction == OpenCcConverters::Direction::ToTraditionalTaiwan ? "s2twp.json" : "tw2sp.json";
+}
+
+bool isChineseCode(const QString& code)
+{
+    return code == u"zh" || code == u"zh-CN" || code == u"zh-TW";
+}
+
+} // namespace
+
+OpenCcConverters::OpenCcConverters() = default;
+OpenCcConverters::~OpenCcConverters() = default;
+
+const opencc::SimpleConverter& OpenCcConverters::converter(Direction direction)
+{
+    Slot& slot = direction == Direction::ToTraditionalTaiwan ? m_toTraditional : m_toSimplified;
+    // A load that throws leaves the flag unset: the next request tries again.
+    std::call_once(slot.loaded, [&slot, direction] {
+        try {
+            slot.converter = std::make_unique<opencc::SimpleConverter>(configOf(direction));
+        } catch (const std::exception& e) {
+            throw EngineError(QCoreApplication::translate("Service",
+                                                          "The Chinese script conversion data (%1) cannot be "
+                                                          "loaded: %2")
+                                  .arg(QLatin1String(configOf(direction)), QString::fromLocal8Bit(e.what())));
+        }
+    });
+    return *slot.converter;
+}
+
+QString OpenCcConverters::Convert(Direction direction, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const opencc::SimpleConverter& c = converter(direction);
+    try {
+        const std::string converted = c.Convert(utf8.constData(), static_cast<size_t>(utf8.size()));
+        return QString::fromUtf8(converted.data(), static_cast<qsizetype>(converted.size()));
+    } catch (const std::exception& e) {
+        throw EngineError(QCoreApplication::translate("Service", "The Chinese script conversion failed: %1")
+                              .arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+OpenCcConverters::Script OpenCcConverters::ScriptOf(const QString& text)
+{
+    const bool hasTraditional = Convert(Direction::ToSimplified, text) != text;
+    const bool hasSimplified = Convert(Direction::ToTraditionalTaiwan, text) != text;
+    if (hasTraditional && hasSimplified)
+        return Script::Mixed;
+    if (hasTraditional)
+        return Script::Traditional;
+    if (hasSimplified)
+        return Script::Simplified;
+    return Script::Neutral;
+}
+
+OpenCcEngine::OpenCcEngine(std::shared_ptr<OpenCcConverters> converters) : m_converters(std::move(converters)) {}
+
+bool OpenCcEngine::Covers(const QString& sourceCode, const QString& targetCode) const
+{
+    return isChineseCode(sourceCode) && isChineseCode(targetCode);
+}
+
+QString OpenCcEngine::Translate(const QString& text, const QString&, const QString& targetCode)
+{
+    return m_converters->Convert(targetCode == u"zh-TW" ? OpenCcConverters::Direction::ToTraditionalTaiwan
+                                                         : OpenCcConverters::Direction::ToSimplified,
+                                 text);
+}

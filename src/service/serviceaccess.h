@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QString>
+
+// The HTTP client for the built-in service: it never goes through a proxy (the
+// program's or the system's) and adds the service's token to requests for exactly the
+// service's address, and to no other.
+class BuiltInServiceAccess final : public QNetworkAccessManager
+{
+    Q_OBJECT
+
+public:
+    BuiltInServiceAccess(QString hostAndPort, QByteArray token, QObject* parent = nullptr);
+
+    const QString& hostAndPort() const { return m_hostAndPort; }
+    // True when host ("host:port" as the settings name it) is the built-in service.
+    bool IsBuiltInService(const QString& host) const { return !m_hostAndPort.isEmpty() && host == m_hostAndPort; }
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override;
+
+private:
+    QString m_hostAndPort;
+    QByteArray m_token;
+};

@@ -1,0 +1,297 @@
+#include "service/serviceprotocol.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Service", text);
+}
+
+ServiceReply jsonReply(const QJsonValue& responseData, const QString& details, int responseStatus)
+{
+    QJsonObject top;
+    top.insert(QLatin1String("responseData"), responseData);
+    top.insert(QLatin1String("responseDetails"), details.isEmpty() ? QJsonValue() : QJsonValue(details));
+    top.insert(QLatin1String("responseStatus"), responseStatus);
+    ServiceReply reply;
+    reply.contentType = "application/json; charset=utf-8";
+    reply.body = QJsonDocument(top).toJson(QJsonDocument::Compact);
+    return reply;
+}
+
+ServiceReply jsonRefusal(const QString& reason, int responseStatus = 400)
+{
+    return jsonReply(QJsonValue(), reason, responseStatus);
+}
+
+QString htmlEscaped(const QString& text)
+{
+    return text.toHtmlEscaped().replace(u'\'', QLatin1String("&#39;"));
+}
+
+ServiceReply pageRefusal(int status, const QString& reason)
+{
+    ServiceReply reply;
+    reply.status = status;
+    reply.reason = ReasonPhrase(reason);
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                "<body><p>%2</p></body></html>")
+                     .arg(status)
+                     .arg(htmlEscaped(reason))
+                     .toUtf8();
+    return reply;
+}
+
+QString languageName(const QString& code)
+{
+    // The catalogue's codes that the locale database spells otherwise.
+    QString localeCode = code;
+    if (code == u"iw")
+        localeCode = QStringLiteral("he");
+    else if (code == u"tl")
+        localeCode = QStringLiteral("fil");
+    else if (code == u"no")
+        localeCode = QStringLiteral("nb");
+    const QLocale locale(localeCode);
+    if (locale.language() == QLocale::C || code.isEmpty())
+        return code;
+    QString name = QLocale::languageToString(locale.language());
+    if (code == u"zh-TW")
+        name += tr(" (Traditional)");
+    else if (code == u"zh-CN")
+        name += tr(" (Simplified)");
+    return QStringLiteral("%1 (%2)").arg(name, code);
+}
+
+// What is wrong with the protocol fields of a JSON request, or nothing.
+std::optional<QString> versionProblem(const FormFields& fields)
+{
+    const std::optional<QString> version = FieldText(fields, "v");
+    if (!version)
+        return tr("The protocol version (v) is missing; this service speaks version 1.0");
+    if (*version != u"1.0")
+        return tr("The protocol version \"%1\" is not supported; this service speaks version 1.0").arg(*version);
+    return std::nullopt;
+}
+
+ServiceReply answerTranslate(const ServiceRequest& request, const ServiceEngines& engines)
+{
+    const FormFields fields = ParseFormFields(request.query);
+    if (const auto problem = versionProblem(fields))
+        return jsonRefusal(*problem);
+    const std::optional<QString> text = FieldText(fields, "q");
+    if (!text)
+        return jsonRefusal(tr("The text to translate (q) is missing"));
+    const QString pair = FieldText(fields, "langpair").value_or(QString());
+    const qsizetype bar = pair.indexOf(u'|');
+    if (bar <= 0 || bar == pair.size() - 1 || pair.indexOf(u'|', bar + 1) >= 0)
+        return jsonRefusal(tr("The language pair (langpair) must be SOURCE|TARGET"));
+    const QString source = pair.left(bar);
+    const QString target = pair.mid(bar + 1);
+    TranslationEngine* engine = engines.EngineFor(source, target);
+    if (!engine)
+        return jsonRefusal(UncoveredDirectionReason(source, target));
+    try {
+        QJsonObject data;
+        data.insert(QLatin1String("translatedText"), EscapeTranslatedText(engine->Translate(*text, source, target)));
+        return jsonReply(data, QString(), 200);
+    } catch (const EngineError& e) {
+        return jsonRefusal(e.message(), 500);
+    }
+}
+
+ServiceReply answerDetect(const ServiceRequest& request, const ServiceEngines& engines)
+{
+    const FormFields fields = ParseFormFields(request.query);
+    if (const auto problem = versionProblem(fields))
+        return jsonRefusal(*problem);
+    const std::optional<QString> text = FieldText(fields, "q");
+    if (!text)
+        return jsonRefusal(tr("The text whose language is asked for (q) is missing"));
+    LanguageDetector* detector = engines.detector();
+    if (!detector)
+        return jsonRefusal(tr("This service has no language detection installed"), 500);
+    const Detection detection = detector->Detect(*text);
+    if (detection.language.isEmpty())
+        return jsonReply(QJsonValue(), tr("The language of the text could not be told"), 200);
+    QJsonObject data;
+    data.insert(QLatin1String("language"), detection.language);
+    data.insert(QLatin1String("isReliable"), detection.isReliable);
+    data.insert(QLatin1String("confidence"), detection.confidence);
+    return jsonReply(data, QString(), 200);
+}
+
+ServiceReply answerWebForm(const ServiceRequest& request, const ServiceEngines& engines)
+{
+    const FormFields fields = ParseFormFields(request.body);
+    const std::optional<QString> source = FieldText(fields, "sl");
+    const std::optional<QString> target = FieldText(fields, "tl");
+    const std::optional<QString> text = FieldText(fields, "text");
+    for (const auto& [field, value] : {std::pair{"sl", source}, std::pair{"tl", target}, std::pair{"text", text}}) {
+        if (!value || (value->isEmpty() && field != std::string_view("text")))
+            return pageRefusal(400, tr("The form field %1 is missing").arg(QLatin1String(field)));
+    }
+    TranslationEngine* engine = engines.EngineFor(*source, *target);
+    if (!engine)
+        return pageRefusal(400, UncoveredDirectionReason(*source, *target));
+    try {
+        ServiceReply reply;
+        reply.contentType = "text/html; charset=utf-8";
+        reply.body = ResultPage(engine->Translate(*text, *source, *target));
+        return reply;
+    } catch (const EngineError& e) {
+        return pageRefusal(500, e.message());
+    }
+}
+
+} // namespace
+
+FormFields ParseFormFields(QByteArrayView encoded)
+{
+    FormFields fields;
+    qsizetype start = 0;
+    while (start <= encoded.size()) {
+        qsizetype end = encoded.indexOf('&', start);
+        if (end < 0)
+            end = encoded.size();
+        const QByteArrayView item = encoded.sliced(start, end - start);
+        if (!item.isEmpty()) {
+            const qsizetype eq = item.indexOf('=');
+            QByteArray name = (eq < 0 ? item : item.first(eq)).toByteArray();
+            QByteArray value = eq < 0 ? QByteArray() : item.sliced(eq + 1).toByteArray();
+            name.replace('+', ' ');
+            value.replace('+', ' ');
+            fields.append({QByteArray::fromPercentEncoding(name), QByteArray::fromPercentEncoding(value)});
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::optional<QString> FieldText(const FormFields& fields, QByteArrayView name)
+{
+    for (const auto& [fieldName, value] : fields) {
+        if (fieldName == name)
+            return QString::fromUtf8(value);
+    }
+    return std::nullopt;
+}
+
+QString EscapeTranslatedText(const QString& text)
+{
+    // Clients decode "&#39;", "&amp;" and "&quot;" and nothing else: these three, and
+    // only these, are escaped.
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&')
+            escaped += QLatin1String("&amp;");
+        else if (c == u'\'')
+            escaped += QLatin1String("&#39;");
+        else if (c == u'"')
+            escaped += QLatin1String("&quot;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QByteArray ResultPage(const QString& translation)
+{
+    // Each line is a span of its own that ends in its line break, so that every "<br>"
+    // is followed at once by "</span>": readers that rewrite what follows a "<br>" up to
+    // the next "</span>" find nothing to rewrite. Blanks are kept as they are.
+    QString lines;
+    const QStringList parts = QString(translation).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                  .replace(u'\r', u'\n')
+                                  .split(u'\n');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        lines += QLatin1String("<span>") + htmlEscaped(parts[i]) +
+                 (i + 1 < parts.size() ? QLatin1String("<br></span>") : QLatin1String("</span>"));
+    }
+    return (QLatin1String("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tramlex</title></head>"
+                          "<body><div id=gt-res-content><span id=result_box class=\"short_text\" "
+                          "style=\"white-space:pre-wrap\">") +
+            lines + QLatin1String("</span></div><div id=gt-res-tools></div></body></html>"))
+        .toUtf8();
+}
+
+QString UncoveredDirectionReason(const QString& sourceCode, const QString& targetCode)
+{
+    return tr("Translation from %1 to %2 needs an online translation service or an offline engine that is "
+              "not installed")
+        .arg(languageName(sourceCode), languageName(targetCode));
+}
+
+QByteArray ReasonPhrase(const QString& reason)
+{
+    QByteArray phrase;
+    phrase.reserve(reason.size());
+    for (const QChar c : reason) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f)
+            phrase += ' ';
+        else if (u <= 0xff)
+            phrase += static_cast<char>(u);
+        else
+            phrase += '?';
+    }
+    return phrase.simplified();
+}
+
+ServiceReply AnswerServiceRequest(const ServiceRequest& request, const ServiceEngines& engines)
+{
+    const bool json = request.path == QLatin1String(kTranslatePath) || request.path == QLatin1String(kDetectPath);
+    if (json && request.method != "GET") {
+        ServiceReply reply = jsonRefusal(tr("Only GET is accepted here"), 405);
+        reply.status = 405;
+        reply.reason = "Method Not Allowed";
+        return reply;
+    }
+    if (request.path == QLatin1String(kTranslatePath))
+        return answerTranslate(request, engines);
+    if (request.path == QLatin1String(kDetectPath))
+        return answerDetect(request, engines);
+    if (request.path == u"/") {
+        if (request.method != "POST")
+            return pageRefusal(405, tr("Only the translation form is accepted here (POST)"));
+        return answerWebForm(request, engines);
+    }
+    return pageRefusal(404, tr("There is nothing at %1").arg(request.path));
+}
+
+ServiceReply TokenRefusal(const QString& path)
+{
+    const QString reason = tr("This service answers only the program that started it");
+    if (path == QLatin1String(kTranslatePath) || path == QLatin1String(kDetectPath)) {
+        ServiceReply reply = jsonRefusal(reason, 403);
+        reply.status = 403;
+        reply.reason = ReasonPhrase(reason);
+        return reply;
+    }
+    return pageRefusal(403, reason);
+}
+
+QByteArray SerializeReply(const ServiceReply& reply, bool closeConnection)
+{
+    QByteArray message;
+    message.reserve(reply.body.size() + 256);
+    message += "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+    if (!reply.contentType.isEmpty())
+        message += "Content-Type: " + reply.contentType + "\r\n";
+    message += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    message += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
+    if (closeConnection)
+        message += "Connection: close\r\n";
+    message += "\r\n";
+    message += reply.body;
+    return message;
+}
