@@ -22,8 +22,10 @@ QByteArray newToken()
 
 } // namespace
 
+BuiltInService::BuiltInService() : BuiltInService(ServiceEngines::CreateDefault()) {}
+
 BuiltInService::BuiltInService(std::unique_ptr<ServiceEngines> engines)
-    : m_engines(engines ? std::move(engines) : ServiceEngines::CreateDefault()), m_token(newToken())
+    : m_engines(std::move(engines)), m_token(newToken())
 {
     // Engine work is bounded: further requests wait for a free worker.
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));

@@ -20,8 +20,9 @@ class BuiltInService final
 public:
     static constexpr char kTokenHeader[] = "X-Tramlex-Token";
 
-    // Without engines, the ones installed with the program (they load on first use).
-    explicit BuiltInService(std::unique_ptr<ServiceEngines> engines = nullptr);
+    // With the engines installed with the program (they load on first use).
+    BuiltInService();
+    explicit BuiltInService(std::unique_ptr<ServiceEngines> engines);
     ~BuiltInService();
     BuiltInService(const BuiltInService&) = delete;
     BuiltInService& operator=(const BuiltInService&) = delete;
