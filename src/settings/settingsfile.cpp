@@ -19,12 +19,8 @@ ServiceSettings LoadServiceSettings(const IniFile& ini)
 {
     const QString section = QStringLiteral("Services");
     ServiceSettings settings;
-    settings.jsonServiceHost = ini.value(section, QStringLiteral("JsonServiceHost")).value_or(QString());
-    if (settings.jsonServiceHost.isEmpty())
-        settings.jsonServiceHost = QString::fromUtf16(kDefaultJsonServiceHost);
-    settings.webFormHost = ini.value(section, QStringLiteral("WebFormHost")).value_or(QString());
-    if (settings.webFormHost.isEmpty())
-        settings.webFormHost = QString::fromUtf16(kDefaultWebFormHost);
+    settings.jsonServiceHost = ini.value(section, QStringLiteral("JsonServiceHost")).value_or(QString()).trimmed();
+    settings.webFormHost = ini.value(section, QStringLiteral("WebFormHost")).value_or(QString()).trimmed();
     const int timeout = ParseProfileInt(ini.value(section, QStringLiteral("RequestTimeoutMs"), QString()), 0);
     settings.requestTimeoutMs = timeout > 0 ? timeout : kDefaultRequestTimeoutMs;
     return settings;

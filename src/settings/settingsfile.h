@@ -10,7 +10,8 @@ QString SettingsFilePath();
 QString SettingsDirPath();
 
 // Addresses of the two translation services and the overall deadline of a request.
-// Read from section "Services"; the program never writes that section.
+// Read from section "Services"; the program never writes that section. A service left
+// unnamed (empty) is served by the program's built-in service.
 struct ServiceSettings
 {
     QString jsonServiceHost; // host[:port] of the JSON language service
@@ -18,8 +19,6 @@ struct ServiceSettings
     int requestTimeoutMs = 30000;
 };
 
-inline constexpr char16_t kDefaultJsonServiceHost[] = u"ajax.googleapis.com";
-inline constexpr char16_t kDefaultWebFormHost[] = u"translate.google.com";
 inline constexpr int kDefaultRequestTimeoutMs = 30000;
 
 ServiceSettings LoadServiceSettings(const IniFile& ini);

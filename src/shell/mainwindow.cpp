@@ -2,6 +2,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "service/serviceconnection.h"
 #include "settings/inifile.h"
 #include "settings/keyring.h"
 #include "settings/proxysettings.h"
@@ -74,14 +75,18 @@ void TFrm_Main::FormCreate()
     InitMainWindow();
     HookPanes();
     setStatusPanelText(3, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    if (!FServices->startError().isEmpty())
+        throw TramlexError(FServices->startError());
 }
 
 void TFrm_Main::InitMainWindow()
 {
     LoadProxyData();
     ApplyProxyState();
-    FClient = std::make_unique<TranslationClient>(*FHttpReq, *IdHTTP1,
-                                                  LoadServiceSettings(IniFile::load(SettingsFilePath())));
+    FServices = std::make_unique<ServiceConnection>(LoadServiceSettings(IniFile::load(SettingsFilePath())));
+    FClient = std::make_unique<TranslationClient>(*FHttpReq, *IdHTTP1, FServices->settings());
+    if (QNetworkAccessManager* builtInHttp = FServices->builtInHttp())
+        FClient->UseBuiltInService(*builtInHttp, FServices->builtInHost());
     // The logo leaves the top bar and the four small buttons leave the target pane's
     // section for the status bar.
     FStatusPanels = BuildStatusBarPanels(*ui->StatusBar1, *ui->Image1, *ui->StatusButtons);

@@ -17,6 +17,7 @@ class QKeyEvent;
 class PendingSecretRead;
 class QLabel;
 class QNetworkAccessManager;
+class ServiceConnection;
 class TranslationClient;
 class TrayWindowState;
 
@@ -134,6 +135,7 @@ private:
     QString FProxyUserName;
     QString FproxyPwd;
     std::unique_ptr<PendingSecretRead> FPendingPwd; // the password, while the keyring reads it
+    std::unique_ptr<ServiceConnection> FServices; // outlives FClient
     std::unique_ptr<TranslationClient> FClient;
     std::unique_ptr<PaneCommands> FPaneCommands;
     LanguageRecords FLanguages;

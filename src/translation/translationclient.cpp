@@ -15,7 +15,7 @@ TranslationClient::TranslationClient(QNetworkAccessManager& jsonHttp, QNetworkAc
 QString TranslationClient::TranslateByApi(const QString& encodedText, const QString& sourceCode,
                                           const QString& targetCode)
 {
-    return ::TranslateByApi(m_jsonHttp, m_settings.jsonServiceHost, encodedText, sourceCode, targetCode,
+    return ::TranslateByApi(httpFor(m_settings.jsonServiceHost, m_jsonHttp), m_settings.jsonServiceHost, encodedText, sourceCode, targetCode,
                             m_settings.requestTimeoutMs);
 }
 
@@ -29,5 +29,18 @@ QString TranslationClient::TranslateByWebForm(const QString& encodedText, const 
 
 QString TranslationClient::DetectLanguage(const QString& text)
 {
-    return ::DetectLanguage(m_jsonHttp, m_settings.jsonServiceHost, text, m_settings.requestTimeoutMs);
+    return ::DetectLanguage(httpFor(m_settings.jsonServiceHost, m_jsonHttp), m_settings.jsonServiceHost, text, m_settings.requestTimeoutMs);
+}
+
+void TranslationClient::UseBuiltInService(QNetworkAccessManager& builtInHttp, const QString& builtInHost)
+{
+    m_builtInHttp = &builtInHttp;
+    m_builtInHost = builtInHost;
+}
+
+QNetworkAccessManager& TranslationClient::httpFor(const QString& host, QNetworkAccessManager& usual) const
+{
+    // The built-in service by its exact address, not any loopback host: a proxy or a
+    // service of the user's own on 127.0.0.1 keeps its usual client.
+    return m_builtInHttp && !m_builtInHost.isEmpty() && host == m_builtInHost ? *m_builtInHttp : usual;
 }

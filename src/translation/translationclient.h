@@ -30,8 +30,16 @@ public:
 
     const ServiceSettings& settings() const { return m_settings; }
 
+    // Requests for builtInHost, the program's built-in service, go through builtInHttp
+    // (its own client: no proxy, its token) instead of the two clients above.
+    void UseBuiltInService(QNetworkAccessManager& builtInHttp, const QString& builtInHost);
+
 private:
+    QNetworkAccessManager& httpFor(const QString& host, QNetworkAccessManager& usual) const;
+
     QNetworkAccessManager& m_jsonHttp;
     QNetworkAccessManager& m_webFormHttp;
     ServiceSettings m_settings;
+    QNetworkAccessManager* m_builtInHttp = nullptr;
+    QString m_builtInHost;
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "settings/settingsfile.h"
+
+#include <QString>
+
+#include <memory>
+
+class BuiltInService;
+class BuiltInServiceAccess;
+class QNetworkAccessManager;
+
+// Where the program's requests go. A service that the settings leave unnamed is served
+// by the built-in service, started here on a free port of 127.0.0.1; a named one is
+// used as it stands. The built-in service runs as long as this object lives.
+class ServiceConnection final
+{
+public:
+    // When the built-in service is needed and cannot start, the unnamed services stay
+    // empty and startError() says why.
+    explicit ServiceConnection(ServiceSettings settings);
+    ~ServiceConnection();
+    ServiceConnection(const ServiceConnection&) = delete;
+    ServiceConnection& operator=(const ServiceConnection&) = delete;
+
+    // The settings with the built-in service's address put in for unnamed services.
+    const ServiceSettings& settings() const { return m_settings; }
+
+    // The client for the built-in service (no proxy, with its token), or nullptr when
+    // both services are named in the settings.
+    QNetworkAccessManager* builtInHttp() const;
+    // "127.0.0.1:PORT" of the built-in service, or empty when it does not run.
+    QString builtInHost() const;
+    QString startError() const { return m_startError; }
+
+private:
+    ServiceSettings m_settings;
+    std::unique_ptr<BuiltInService> m_service;
+    std::unique_ptr<BuiltInServiceAccess> m_http;
+    QString m_startError;
+};

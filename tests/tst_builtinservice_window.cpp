@@ -1,0 +1,170 @@
+// The program with no service named in its settings: it starts its built-in service
+// and detects and converts from the window, offline.
+#include "fakehttpserver.h"
+#include "testenv.h"
+
+#include "service/builtinservice.h"
+#include "service/serviceconnection.h"
+#include "settings/inifile.h"
+#include "settings/settingsfile.h"
+#include "shell/languagelists.h"
+#include "shell/mainwindow.h"
+#include "shell/messageboxes.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+// Entries of the lists by catalogue row.
+constexpr int kRowChineseSimplified = 3;
+constexpr int kRowChineseTraditional = 4;
+constexpr int kRowEnglish = 10;
+constexpr int kRowRussian = 28;
+int sourceEntry(int row)
+{
+    return row + 3;
+}
+ServiceSettings settingsOf(const QByteArray& content)
+{
+    WriteSettingsFile(content);
+    return LoadServiceSettings(IniFile::load(SettingsFilePath()));
+}
+} // namespace
+
+class TestBuiltInServiceWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { IsolateUserFolders(); }
+
+private:
+    std::unique_ptr<TFrm_Main> m_window;
+
+    Ui::TFrm_Main& ui() { return m_window->controls(); }
+
+    void startWindow(const QByteArray& settings)
+    {
+        WriteSettingsFile(settings);
+        m_window = std::make_unique<TFrm_Main>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void pickSource(int entry)
+    {
+        ui().CB_Source->setCurrentIndex(entry);
+        Q_EMIT ui().CB_Source->activated(entry);
+    }
+
+    void translate(const QString& text, int sourceRow, int targetRow)
+    {
+        ui().CB_Source->setCurrentIndex(sourceEntry(sourceRow));
+        ui().CB_Des->setCurrentIndex(targetRow);
+        ui().mm_Source->setPlainText(text);
+        ui().btn_Translate->click();
+    }
+
+private Q_SLOTS:
+    void init() { MessageBoxes::setCapturing(true); }
+    void cleanup()
+    {
+        m_window.reset();
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 0);
+    }
+
+    void unnamedServicesAreTheBuiltInOne()
+    {
+        ServiceConnection none(settingsOf("[Services]\n"));
+        QVERIFY(none.builtInHttp());
+        QVERIFY(none.builtInHost().startsWith(QLatin1String("127.0.0.1:")));
+        QCOMPARE(none.settings().jsonServiceHost, none.builtInHost());
+        QCOMPARE(none.settings().webFormHost, none.builtInHost());
+
+        ServiceConnection one(settingsOf("[Services]\nJsonServiceHost=127.0.0.1:9\n"));
+        QCOMPARE(one.settings().jsonServiceHost, QStringLiteral("127.0.0.1:9"));
+        QCOMPARE(one.settings().webFormHost, one.builtInHost());
+
+        ServiceConnection both(settingsOf("[Services]\nJsonServiceHost=a.example:1\nWebFormHost=b.example:2\n"));
+        QCOMPARE(both.builtInHttp(), nullptr);
+        QVERIFY(both.builtInHost().isEmpty());
+        QCOMPARE(both.settings().webFormHost, QStringLiteral("b.example:2"));
+    }
+
+    void detectionSelectsTheEntry_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("row");
+        QTest::newRow("English") << QStringLiteral("The weather is fine today.") << kRowEnglish;
+        QTest::newRow("Russian") << QStringLiteral("Сегодня хорошая погода.") << kRowRussian;
+        QTest::newRow("Chinese") << QStringLiteral("软件和鼠标") << kRowChineseSimplified;
+        QTest::newRow("Traditional Chinese") << QStringLiteral("軟體和滑鼠") << kRowChineseTraditional;
+    }
+    void detectionSelectsTheEntry()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, row);
+        startWindow("[Services]\n");
+        ui().mm_Source->setPlainText(text);
+        pickSource(kDetectEntry);
+        QCOMPARE(ui().CB_Source->currentIndex(), sourceEntry(row));
+    }
+
+    void detectionOfNothingSaysSo()
+    {
+        startWindow("");
+        pickSource(kDetectEntry);
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, m_window->texts().TxtDetectFailed);
+        QCOMPARE(ui().CB_Source->currentIndex(), kDetectEntry);
+    }
+
+    void simplifiedToTraditionalFromTheWindow()
+    {
+        startWindow("");
+        translate(QStringLiteral("软件和鼠标\n第二行"), kRowChineseSimplified, kRowChineseTraditional);
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("軟體和滑鼠\n第二行\n")); // added as a line
+        QCOMPARE(m_window->statusPanelText(1), m_window->texts().TxtTranslateDone);
+    }
+
+    void uncoveredDirectionIsExplained_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << QStringLiteral("Hello");
+    }
+    void uncoveredDirectionIsExplained()
+    {
+        QFETCH(QString, text);
+        startWindow("");
+        translate(text, kRowEnglish, kRowChineseSimplified);
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Error);
+        QVERIFY2(boxes.first().text.contains(QLatin1String("English (en) to Chinese (Simplified) (zh-CN)")),
+                 qPrintable(boxes.first().text));
+        QVERIFY2(boxes.first().text.contains(
+                     QLatin1String("needs an online translation service or an offline engine that is not installed")),
+                 qPrintable(boxes.first().text));
+    }
+
+    // A service named in the settings is used as it stands: it gets no token, even on
+    // 127.0.0.1, while the unnamed one is still the built-in service.
+    void namedServiceGetsNoToken()
+    {
+        FakeHttpServer named;
+        named.setReply(FakeHttpServer::json(
+            "{\"responseData\":{\"language\":\"en\",\"isReliable\":true,\"confidence\":1},\"responseStatus\":200}"));
+        startWindow("[Services]\nJsonServiceHost=" + named.hostAndPort().toUtf8() + "\n");
+        ui().mm_Source->setPlainText(QStringLiteral("软件和鼠标"));
+        pickSource(kDetectEntry);
+        QCOMPARE(named.requests().size(), 1);
+        QVERIFY(named.requests().first().header(BuiltInService::kTokenHeader).isNull());
+        QCOMPARE(ui().CB_Source->currentIndex(), sourceEntry(kRowEnglish));
+    }
+};
+
+QTEST_MAIN(TestBuiltInServiceWindow)
+#include "tst_builtinservice_window.moc"
