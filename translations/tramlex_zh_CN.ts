@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BuiltInService</name>
+    <message>
+        <source>The built-in translation service could not listen on 127.0.0.1.</source>
+        <translation>内置翻译服务无法在 127.0.0.1 上监听。</translation>
+    </message>
+</context>
+<context>
     <name>ErrorReport</name>
     <message>
         <source>An unexpected error occurred.</source>
@@ -162,21 +169,6 @@
     <message>
         <source>The result page of the translation web form holds no translation.</source>
         <translation>翻译网页返回的结果页中没有译文。</translation>
-    </message>
-</context>
-<context>
-    <name>Service</name>
-    <message>
-        <source>The built-in translation service could not listen on 127.0.0.1.</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>The Chinese script conversion data (%1) cannot be loaded: %2</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>The Chinese script conversion failed: %1</source>
-        <translation type="unfinished" />
     </message>
 </context>
 <context>

@@ -62,7 +62,7 @@ bool BuiltInService::Start()
     QMetaObject::invokeMethod(
         m_server, [this] { m_port = m_server->listen(QHostAddress::LocalHost, 0); }, Qt::BlockingQueuedConnection);
     if (m_port == 0) {
-        m_error = QCoreApplication::translate("Service",
+        m_error = QCoreApplication::translate("BuiltInService",
                                               "The built-in translation service could not listen on 127.0.0.1.");
     }
     return isRunning();

@@ -1,6 +1,5 @@
 #include "service/openccengine.h"
 
-#include <QCoreApplication>
 
 #include <opencc/SimpleConverter.hpp>
 
@@ -33,8 +32,7 @@ const opencc::SimpleConverter& OpenCcConverters::converter(Direction direction)
         try {
             slot.converter = std::make_unique<opencc::SimpleConverter>(configOf(direction));
         } catch (const std::exception& e) {
-            throw EngineError(QCoreApplication::translate("Service",
-                                                          "The Chinese script conversion data (%1) cannot be "
+            throw EngineError(QString::fromLatin1("The Chinese script conversion data (%1) cannot be "
                                                           "loaded: %2")
                                   .arg(QLatin1String(configOf(direction)), QString::fromLocal8Bit(e.what())));
         }
@@ -50,7 +48,7 @@ QString OpenCcConverters::Convert(Direction direction, const QString& text)
         const std::string converted = c.Convert(utf8.constData(), static_cast<size_t>(utf8.size()));
         return QString::fromUtf8(converted.data(), static_cast<qsizetype>(converted.size()));
     } catch (const std::exception& e) {
-        throw EngineError(QCoreApplication::translate("Service", "The Chinese script conversion failed: %1")
+        throw EngineError(QString::fromLatin1("The Chinese script conversion failed: %1")
                               .arg(QString::fromLocal8Bit(e.what())));
     }
 }

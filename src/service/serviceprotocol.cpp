@@ -1,6 +1,5 @@
 #include "service/serviceprotocol.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -9,9 +8,11 @@
 
 namespace {
 
-QString tr(const char* text)
+// The service speaks English, like a remote one: its reasons travel in HTTP reason
+// phrases, which carry Latin-1 only.
+QString english(const char* latin1)
 {
-    return QCoreApplication::translate("Service", text);
+    return QString::fromLatin1(latin1);
 }
 
 ServiceReply jsonReply(const QJsonValue& responseData, const QString& details, int responseStatus)
@@ -65,9 +66,9 @@ QString languageName(const QString& code)
         return code;
     QString name = QLocale::languageToString(locale.language());
     if (code == u"zh-TW")
-        name += tr(" (Traditional)");
+        name += english(" (Traditional)");
     else if (code == u"zh-CN")
-        name += tr(" (Simplified)");
+        name += english(" (Simplified)");
     return QStringLiteral("%1 (%2)").arg(name, code);
 }
 
@@ -76,9 +77,9 @@ std::optional<QString> versionProblem(const FormFields& fields)
 {
     const std::optional<QString> version = FieldText(fields, "v");
     if (!version)
-        return tr("The protocol version (v) is missing; this service speaks version 1.0");
+        return english("The protocol version (v) is missing; this service speaks version 1.0");
     if (*version != u"1.0")
-        return tr("The protocol version \"%1\" is not supported; this service speaks version 1.0").arg(*version);
+        return english("The protocol version \"%1\" is not supported; this service speaks version 1.0").arg(*version);
     return std::nullopt;
 }
 
@@ -89,11 +90,11 @@ ServiceReply answerTranslate(const ServiceRequest& request, const ServiceEngines
         return jsonRefusal(*problem);
     const std::optional<QString> text = FieldText(fields, "q");
     if (!text)
-        return jsonRefusal(tr("The text to translate (q) is missing"));
+        return jsonRefusal(english("The text to translate (q) is missing"));
     const QString pair = FieldText(fields, "langpair").value_or(QString());
     const qsizetype bar = pair.indexOf(u'|');
     if (bar <= 0 || bar == pair.size() - 1 || pair.indexOf(u'|', bar + 1) >= 0)
-        return jsonRefusal(tr("The language pair (langpair) must be SOURCE|TARGET"));
+        return jsonRefusal(english("The language pair (langpair) must be SOURCE|TARGET"));
     const QString source = pair.left(bar);
     const QString target = pair.mid(bar + 1);
     TranslationEngine* engine = engines.EngineFor(source, target);
@@ -115,13 +116,13 @@ ServiceReply answerDetect(const ServiceRequest& request, const ServiceEngines& e
         return jsonRefusal(*problem);
     const std::optional<QString> text = FieldText(fields, "q");
     if (!text)
-        return jsonRefusal(tr("The text whose language is asked for (q) is missing"));
+        return jsonRefusal(english("The text whose language is asked for (q) is missing"));
     LanguageDetector* detector = engines.detector();
     if (!detector)
-        return jsonRefusal(tr("This service has no language detection installed"), 500);
+        return jsonRefusal(english("This service has no language detection installed"), 500);
     const Detection detection = detector->Detect(*text);
     if (detection.language.isEmpty())
-        return jsonReply(QJsonValue(), tr("The language of the text could not be told"), 200);
+        return jsonReply(QJsonValue(), english("The language of the text could not be told"), 200);
     QJsonObject data;
     data.insert(QLatin1String("language"), detection.language);
     data.insert(QLatin1String("isReliable"), detection.isReliable);
@@ -137,7 +138,7 @@ ServiceReply answerWebForm(const ServiceRequest& request, const ServiceEngines& 
     const std::optional<QString> text = FieldText(fields, "text");
     for (const auto& [field, value] : {std::pair{"sl", source}, std::pair{"tl", target}, std::pair{"text", text}}) {
         if (!value || (value->isEmpty() && field != std::string_view("text")))
-            return pageRefusal(400, tr("The form field %1 is missing").arg(QLatin1String(field)));
+            return pageRefusal(400, english("The form field %1 is missing").arg(QLatin1String(field)));
     }
     TranslationEngine* engine = engines.EngineFor(*source, *target);
     if (!engine)
@@ -226,7 +227,7 @@ QByteArray ResultPage(const QString& translation)
 
 QString UncoveredDirectionReason(const QString& sourceCode, const QString& targetCode)
 {
-    return tr("Translation from %1 to %2 needs an online translation service or an offline engine that is "
+    return english("Translation from %1 to %2 needs an online translation service or an offline engine that is "
               "not installed")
         .arg(languageName(sourceCode), languageName(targetCode));
 }
@@ -251,7 +252,7 @@ ServiceReply AnswerServiceRequest(const ServiceRequest& request, const ServiceEn
 {
     const bool json = request.path == QLatin1String(kTranslatePath) || request.path == QLatin1String(kDetectPath);
     if (json && request.method != "GET") {
-        ServiceReply reply = jsonRefusal(tr("Only GET is accepted here"), 405);
+        ServiceReply reply = jsonRefusal(english("Only GET is accepted here"), 405);
         reply.status = 405;
         reply.reason = "Method Not Allowed";
         return reply;
@@ -262,15 +263,15 @@ ServiceReply AnswerServiceRequest(const ServiceRequest& request, const ServiceEn
         return answerDetect(request, engines);
     if (request.path == u"/") {
         if (request.method != "POST")
-            return pageRefusal(405, tr("Only the translation form is accepted here (POST)"));
+            return pageRefusal(405, english("Only the translation form is accepted here (POST)"));
         return answerWebForm(request, engines);
     }
-    return pageRefusal(404, tr("There is nothing at %1").arg(request.path));
+    return pageRefusal(404, english("There is nothing at %1").arg(request.path));
 }
 
 ServiceReply TokenRefusal(const QString& path)
 {
-    const QString reason = tr("This service answers only the program that started it");
+    const QString reason = english("This service answers only the program that started it");
     if (path == QLatin1String(kTranslatePath) || path == QLatin1String(kDetectPath)) {
         ServiceReply reply = jsonRefusal(reason, 403);
         reply.status = 403;
