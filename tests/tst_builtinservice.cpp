@@ -337,6 +337,8 @@ private Q_SLOTS:
         QTest::newRow("Simplified Chinese") << QStringLiteral("软件和鼠标") << QStringLiteral("zh-CN");
         QTest::newRow("Chinese in either script") << QStringLiteral("你好") << QStringLiteral("zh-CN");
         QTest::newRow("Traditional Chinese") << QStringLiteral("軟體和滑鼠") << QStringLiteral("zh-TW");
+        QTest::newRow("long Traditional Chinese")
+            << QStringLiteral("我們今天在公園裡散步，軟體和滑鼠都在桌子上。\n").repeated(2000) << QStringLiteral("zh-TW");
         QTest::newRow("Japanese") << QStringLiteral("今日は良い天気ですね") << QStringLiteral("ja");
         QTest::newRow("German") << QStringLiteral("Das ist ein kleiner Test für die Erkennung.") << QStringLiteral("de");
         QTest::newRow("Hebrew") << QStringLiteral("שלום, מה שלומך היום?") << QStringLiteral("iw");

@@ -13,6 +13,18 @@
 
 namespace {
 
+// The script of a Chinese text is judged by its beginning: converting all of a long
+// text twice would cost more than the detection itself.
+constexpr qsizetype kScriptSample = 4096;
+
+QString scriptSample(const QString& text)
+{
+    QString sample = text.left(kScriptSample);
+    if (!sample.isEmpty() && sample.back().isHighSurrogate())
+        sample.chop(1); // never half a character
+    return sample;
+}
+
 struct RawDetection
 {
     CLD2::Language language = CLD2::UNKNOWN_LANGUAGE;
@@ -80,7 +92,7 @@ Detection Cld2Detector::Detect(const QString& text)
     detection.confidence = raw.percent / 100.0;
     if (detection.language == u"zh-CN" || detection.language == u"zh-TW") {
         try {
-            switch (m_converters->ScriptOf(text)) {
+            switch (m_converters->ScriptOf(scriptSample(text))) {
             case OpenCcConverters::Script::Neutral:
             case OpenCcConverters::Script::Simplified:
                 detection.language = QStringLiteral("zh-CN");
