@@ -285,8 +285,8 @@ private Q_SLOTS:
         QString longText;
         QString longTranslation;
         for (int i = 0; i < 400; ++i) {
-            longText += QStringLiteral("第%1行：软件和鼠标？  <a href=\"x\">&amp;</a>\r\n").arg(i);
-            longTranslation += QStringLiteral("第%1行：軟體和滑鼠？  <a href=\"x\">&amp;</a>\n").arg(i);
+            longText += QStringLiteral("第%1行：软件和鼠标?  <a href=\"x\">&amp;</a>\r\n").arg(i);
+            longTranslation += QStringLiteral("第%1行：軟體和滑鼠?  <a href=\"x\">&amp;</a>\n").arg(i);
         }
         QTest::newRow("many lines with markup, blanks and question marks") << longText << longTranslation;
         QTest::newRow("blank lines") << QStringLiteral("软件\n\n\n鼠标") << QStringLiteral("軟體\n\n\n滑鼠");

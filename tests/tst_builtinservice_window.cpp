@@ -122,11 +122,20 @@ private Q_SLOTS:
         QCOMPARE(ui().CB_Source->currentIndex(), kDetectEntry);
     }
 
+    void simplifiedToTraditionalFromTheWindow_data()
+    {
+        QTest::addColumn<int>("repeat");
+        QTest::newRow("short") << 1;
+        QTest::newRow("long, through the web form") << 200;
+    }
     void simplifiedToTraditionalFromTheWindow()
     {
+        QFETCH(int, repeat);
         startWindow("");
-        translate(QStringLiteral("软件和鼠标\n第二行"), kRowChineseSimplified, kRowChineseTraditional);
-        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("軟體和滑鼠\n第二行\n")); // added as a line
+        translate(QStringLiteral("软件和鼠标? 好\n第二行").repeated(repeat), kRowChineseSimplified,
+                  kRowChineseTraditional);
+        // Added to the pane as a line.
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("軟體和滑鼠? 好\n第二行").repeated(repeat) + u'\n');
         QCOMPARE(m_window->statusPanelText(1), m_window->texts().TxtTranslateDone);
     }
 
@@ -134,6 +143,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("short") << QStringLiteral("Hello");
+        QTest::newRow("long, through the web form") << QStringLiteral("Hello, world. ").repeated(300);
     }
     void uncoveredDirectionIsExplained()
     {

@@ -15,21 +15,22 @@ TranslationClient::TranslationClient(QNetworkAccessManager& jsonHttp, QNetworkAc
 QString TranslationClient::TranslateByApi(const QString& encodedText, const QString& sourceCode,
                                           const QString& targetCode)
 {
-    return ::TranslateByApi(httpFor(m_settings.jsonServiceHost, m_jsonHttp), m_settings.jsonServiceHost, encodedText, sourceCode, targetCode,
-                            m_settings.requestTimeoutMs);
+    return ::TranslateByApi(httpFor(m_settings.jsonServiceHost, m_jsonHttp), m_settings.jsonServiceHost,
+                            encodedText, sourceCode, targetCode, m_settings.requestTimeoutMs);
 }
 
 QString TranslationClient::TranslateByWebForm(const QString& encodedText, const QString& sourceCode,
                                               const QString& targetCode)
 {
-    const QString page = PostWebForm(m_webFormHttp, m_settings.webFormHost, encodedText, sourceCode, targetCode,
-                                     m_settings.requestTimeoutMs);
+    const QString page = PostWebForm(httpFor(m_settings.webFormHost, m_webFormHttp), m_settings.webFormHost,
+                                     encodedText, sourceCode, targetCode, m_settings.requestTimeoutMs);
     return ExtractPageResult(page);
 }
 
 QString TranslationClient::DetectLanguage(const QString& text)
 {
-    return ::DetectLanguage(httpFor(m_settings.jsonServiceHost, m_jsonHttp), m_settings.jsonServiceHost, text, m_settings.requestTimeoutMs);
+    return ::DetectLanguage(httpFor(m_settings.jsonServiceHost, m_jsonHttp), m_settings.jsonServiceHost, text,
+                            m_settings.requestTimeoutMs);
 }
 
 void TranslationClient::UseBuiltInService(QNetworkAccessManager& builtInHttp, const QString& builtInHost)
