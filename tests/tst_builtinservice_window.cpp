@@ -13,6 +13,7 @@
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -158,6 +159,36 @@ private Q_SLOTS:
         QVERIFY2(boxes.first().text.contains(
                      QLatin1String("needs an online translation service or an offline engine that is not installed")),
                  qPrintable(boxes.first().text));
+    }
+
+    // The program's proxy (here one on 127.0.0.1 that accepts nothing) never carries the
+    // built-in service's requests, and still carries those to any other host, loopback
+    // or not.
+    void proxyAppliesToOtherHostsOnly()
+    {
+        quint16 deadPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            deadPort = probe.serverPort();
+        }
+        const QByteArray proxy = "[ProxyInfo]\nIsProxy=1\nIsIEProxy=0\nProxyServer=127.0.0.1\nProxyPort=" +
+                                 QByteArray::number(deadPort) + "\n";
+        const QString longText = QStringLiteral("软件和鼠标\n").repeated(300);
+
+        startWindow(proxy);
+        translate(longText, kRowChineseSimplified, kRowChineseTraditional);
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("軟體和滑鼠\n").repeated(300) + u'\n');
+        m_window.reset();
+
+        FakeHttpServer other;
+        startWindow(proxy + "[Services]\nWebFormHost=" + other.hostAndPort().toUtf8() + "\n");
+        translate(longText, kRowChineseSimplified, kRowChineseTraditional);
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.contains(QStringLiteral("127.0.0.1:%1").arg(deadPort)),
+                 qPrintable(boxes.first().text));
+        QCOMPARE(other.requests().size(), 0);
     }
 
     // A service named in the settings is used as it stands: it gets no token, even on
