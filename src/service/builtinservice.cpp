@@ -20,6 +20,14 @@ QByteArray newToken()
     return QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toHex();
 }
 
+QString hostAndPortOf(const QHostAddress& address, quint16 port)
+{
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+                             : address.toString();
+    return host + QLatin1Char(':') + QString::number(port);
+}
+
 } // namespace
 
 BuiltInService::BuiltInService() : BuiltInService(ServiceEngines::CreateDefault()) {}
@@ -54,21 +62,27 @@ BuiltInService::~BuiltInService()
 
 bool BuiltInService::Start()
 {
+    return Start(QHostAddress(QHostAddress::LocalHost), 0);
+}
+
+bool BuiltInService::Start(const QHostAddress& address, quint16 port)
+{
     if (m_server)
         return isRunning();
     m_thread.start();
     m_server = new ServiceServer(m_token, *m_engines, m_pool);
     m_server->moveToThread(&m_thread);
     QMetaObject::invokeMethod(
-        m_server, [this] { m_port = m_server->listen(QHostAddress::LocalHost, 0); }, Qt::BlockingQueuedConnection);
+        m_server, [this, address, port] { m_port = m_server->listen(address, port); }, Qt::BlockingQueuedConnection);
+    m_address = address;
     if (m_port == 0) {
-        m_error = QCoreApplication::translate("BuiltInService",
-                                              "The built-in translation service could not listen on 127.0.0.1.");
+        m_error = QCoreApplication::translate("BuiltInService", "The built-in translation service could not listen on %1.")
+                      .arg(port == 0 ? address.toString() : hostAndPortOf(address, port));
     }
     return isRunning();
 }
 
 QString BuiltInService::hostAndPort() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+    return hostAndPortOf(m_address, m_port);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 #include <QThread>
 #include <QThreadPool>
@@ -27,12 +28,18 @@ public:
     BuiltInService(const BuiltInService&) = delete;
     BuiltInService& operator=(const BuiltInService&) = delete;
 
-    // Starts listening. False (with errorString()) when no port could be had.
+    // Starts listening on 127.0.0.1 at a free port. False (with errorString()) when no
+    // port could be had.
     bool Start();
+    // Starts listening on address at port (0: a free one), for the service run on its
+    // own.
+    bool Start(const QHostAddress& address, quint16 port);
+    // Before Start: the token to ask for instead of a new random one.
+    void SetToken(QByteArray token) { m_token = std::move(token); }
 
     bool isRunning() const { return m_port != 0; }
     quint16 port() const { return m_port; }
-    QString hostAndPort() const; // "127.0.0.1:PORT"
+    QString hostAndPort() const; // "127.0.0.1:PORT", "[::1]:PORT"
     const QByteArray& token() const { return m_token; }
     QString errorString() const { return m_error; }
     // How many requests the engines work on at once; more wait their turn.
@@ -44,6 +51,7 @@ private:
     QThreadPool m_pool;
     QThread m_thread;
     ServiceServer* m_server = nullptr; // lives in m_thread
+    QHostAddress m_address{QHostAddress::LocalHost};
     quint16 m_port = 0;
     QString m_error;
 };

@@ -1,5 +1,6 @@
 #include "service/engines.h"
 
+#include "service/apertiumengine.h"
 #include "service/cld2detector.h"
 #include "service/openccengine.h"
 
@@ -27,6 +28,7 @@ std::unique_ptr<ServiceEngines> ServiceEngines::CreateDefault()
     auto engines = std::make_unique<ServiceEngines>();
     auto opencc = std::make_shared<OpenCcConverters>();
     engines->AddTranslationEngine(std::make_unique<OpenCcEngine>(opencc));
+    engines->AddTranslationEngine(std::make_unique<ApertiumEngine>());
     engines->SetDetector(std::make_unique<Cld2Detector>(opencc));
     return engines;
 }

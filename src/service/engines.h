@@ -59,7 +59,8 @@ public:
     TranslationEngine* EngineFor(const QString& sourceCode, const QString& targetCode) const;
     LanguageDetector* detector() const { return m_detector.get(); }
 
-    // The engines installed with the program: Chinese script conversion and detection.
+    // The engines installed with the program: Chinese script conversion, the offline
+    // translation pairs installed on the machine, and detection.
     static std::unique_ptr<ServiceEngines> CreateDefault();
 
 private:

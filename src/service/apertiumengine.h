@@ -1,0 +1,76 @@
+#pragma once
+
+#include "service/engines.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ApertiumPipeline;
+
+// Rule-based offline translation with the Apertium pairs installed from Debian: every
+// mode file in the modes folder whose two languages are in the catalogue gives a
+// direction. The directions are found when the engine is made (a folder listing);
+// each direction's pipeline starts on its first request and is kept running.
+class ApertiumEngine final : public TranslationEngine
+{
+public:
+    static constexpr char kDebianModesFolder[] = "/usr/share/apertium/modes";
+
+    struct Options
+    {
+        QString modesFolder = QString::fromLatin1(kDebianModesFolder);
+        // Time for a request: a base (the first request of a direction also loads its
+        // data) and more for every 10,000 characters.
+        std::chrono::milliseconds baseTimeout{20000};
+        std::chrono::milliseconds timeoutPer10kChars{2000};
+    };
+
+    ApertiumEngine();
+    explicit ApertiumEngine(Options options);
+    ~ApertiumEngine() override;
+
+    bool Covers(const QString& sourceCode, const QString& targetCode) const override;
+    QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
+
+    // The directions found, as "SRC|DST" with the catalogue's codes, sorted.
+    QStringList Directions() const;
+    // The mode file that serves a direction (empty when none).
+    QString ModeFileFor(const QString& sourceCode, const QString& targetCode) const;
+    // The process ids of a direction's running pipeline (empty when not running).
+    std::vector<pid_t> PipelineProcessIds(const QString& sourceCode, const QString& targetCode);
+
+    // The catalogue code for a language (or variant) code of a mode file's name, with
+    // its rank among codes that give the same catalogue language (0 = first choice);
+    // empty when the catalogue has no such language. One code may stand for several
+    // catalogue languages ("hbs": Croatian and Serbian).
+    struct CatalogueCode
+    {
+        QString code;
+        int rank = 0;
+    };
+    static std::vector<CatalogueCode> CatalogueCodesFor(const QString& apertiumCode);
+
+private:
+    struct Direction
+    {
+        QString modeFile;
+        int rank = 0;
+        std::unique_ptr<ApertiumPipeline> pipeline; // made on first use
+        std::once_flag made;
+    };
+    Direction* directionFor(const QString& sourceCode, const QString& targetCode) const;
+    ApertiumPipeline& pipelineOf(Direction& direction);
+
+    Options m_options;
+    // Filled in the constructor, never changed after: read by every thread.
+    std::map<std::pair<QString, QString>, std::unique_ptr<Direction>> m_directions;
+};
