@@ -406,12 +406,16 @@ QString ApertiumPipeline::Translate(const QString& text, std::chrono::millisecon
         switch (exchange(request, marker, deadline, &reply)) {
         case Outcome::Answered: {
             const qsizetype at = reply.lastIndexOf(marker);
-            if (at < 0) {
-                stop();
-                throw EngineError(tr("The offline translation %1 gave an incomplete answer").arg(m_name));
+            if (at >= 0) {
+                reply.remove(at, marker.size());
+                return ApertiumReformat(reply);
             }
-            reply.remove(at, marker.size());
-            return ApertiumReformat(reply);
+            // Stages that lose their input end what they hold with a NUL of their own:
+            // an answer without the marker is from a pipeline that broke.
+            stop();
+            if (attempt > 0)
+                throw EngineError(tr("The offline translation %1 gave an incomplete answer").arg(m_name));
+            break;
         }
         case Outcome::TimedOut:
             stop();
