@@ -31,10 +31,10 @@ namespace {
 
 struct Answer
 {
-    int status = 0;             // HTTP status
-    int responseStatus = 0;     // the JSON reply's
-    QString translation;        // decoded as the client decodes it
-    QString details;            // the JSON refusal's reason
+    int status = 0;         // HTTP status
+    int responseStatus = 0; // the JSON reply's
+    QString translation;    // decoded as the client decodes it
+    QString details;        // the JSON refusal's reason
 };
 
 Answer answerOf(QNetworkReply* reply)
@@ -99,26 +99,25 @@ void writeFile(const QString& path, const QByteArray& content, QFile::Permission
 // A stand-in stage in null-flush mode: each segment comes back with the stage's prefix
 // in front. A segment that says "slow" is never answered; one that says "crash" ends
 // the stage.
-const char kStandInStage[] =
-    "#!/usr/bin/python3\n"
-    "import sys, time\n"
-    "prefix = sys.argv[-1].encode()\n"
-    "inp, out = sys.stdin.buffer, sys.stdout.buffer\n"
-    "segment = b''\n"
-    "while True:\n"
-    "    c = inp.read(1)\n"
-    "    if not c:\n"
-    "        break\n"
-    "    if c != b'\\0':\n"
-    "        segment += c\n"
-    "        continue\n"
-    "    if b'slow' in segment:\n"
-    "        time.sleep(600)\n"
-    "    if b'crash' in segment:\n"
-    "        sys.exit(1)\n"
-    "    out.write(prefix + segment + b'\\0')\n"
-    "    out.flush()\n"
-    "    segment = b''\n";
+const char kStandInStage[] = "#!/usr/bin/python3\n"
+                             "import sys, time\n"
+                             "prefix = sys.argv[-1].encode()\n"
+                             "inp, out = sys.stdin.buffer, sys.stdout.buffer\n"
+                             "segment = b''\n"
+                             "while True:\n"
+                             "    c = inp.read(1)\n"
+                             "    if not c:\n"
+                             "        break\n"
+                             "    if c != b'\\0':\n"
+                             "        segment += c\n"
+                             "        continue\n"
+                             "    if b'slow' in segment:\n"
+                             "        time.sleep(600)\n"
+                             "    if b'crash' in segment:\n"
+                             "        sys.exit(1)\n"
+                             "    out.write(prefix + segment + b'\\0')\n"
+                             "    out.flush()\n"
+                             "    segment = b''\n";
 
 const QString kHello = QStringLiteral("Hello world. The weather is good today.");
 const QString kHelloSpanish = QStringLiteral("Hola Mundo. El tiempo es bien hoy.");
@@ -200,9 +199,9 @@ private Q_SLOTS:
         ApertiumEngine::Options options;
         options.modesFolder = folder.path();
         ApertiumEngine engine(options);
-        QCOMPARE(engine.Directions(), (QStringList{QStringLiteral("da|no"), QStringLiteral("en|es"),
-                                                   QStringLiteral("en|hr"), QStringLiteral("en|sr"),
-                                                   QStringLiteral("es|pt")}));
+        QCOMPARE(engine.Directions(),
+                 (QStringList{QStringLiteral("da|no"), QStringLiteral("en|es"), QStringLiteral("en|hr"),
+                              QStringLiteral("en|sr"), QStringLiteral("es|pt")}));
         QVERIFY(engine.ModeFileFor(QStringLiteral("da"), QStringLiteral("no")).endsWith(u"/dan-nob.mode"));
         QVERIFY(engine.ModeFileFor(QStringLiteral("en"), QStringLiteral("hr")).endsWith(u"/eng-hbs_HR.mode"));
         QVERIFY(engine.ModeFileFor(QStringLiteral("en"), QStringLiteral("sr")).endsWith(u"/eng-hbs.mode"));
@@ -220,8 +219,8 @@ private Q_SLOTS:
         QTest::newRow("debian chain")
             << QStringLiteral("lt-proc '/d/a b.bin' | apertium-tagger -g $2 '/d/x.prob' | lt-proc $1 '/d/gen.bin'\n")
             << QStringLiteral("lt-proc -z /d/a b.bin;apertium-tagger -z -g /d/x.prob;lt-proc -z -n /d/gen.bin");
-        QTest::newRow("null flush given once") << QStringLiteral("cg-proc -z -w \"/d/r.bin\"")
-                                               << QStringLiteral("cg-proc -z -w /d/r.bin");
+        QTest::newRow("null flush given once")
+            << QStringLiteral("cg-proc -z -w \"/d/r.bin\"") << QStringLiteral("cg-proc -z -w /d/r.bin");
         QTest::newRow("command list") << QStringLiteral("lt-proc a; rm -rf /x") << QString();
         QTest::newRow("redirection") << QStringLiteral("lt-proc a > /tmp/x") << QString();
         QTest::newRow("substitution") << QStringLiteral("lt-proc $(id)") << QString();
@@ -257,11 +256,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("translation");
         QTest::newRow("english to spanish") << kHello << QStringLiteral("en") << QStringLiteral("es") << kHelloSpanish;
-        QTest::newRow("spanish to english") << kCatSpanish << QStringLiteral("es") << QStringLiteral("en")
-                                            << kCatEnglish;
+        QTest::newRow("spanish to english")
+            << kCatSpanish << QStringLiteral("es") << QStringLiteral("en") << kCatEnglish;
         QTest::newRow("lines kept") << kHello + QStringLiteral("\r\n\r\n") + kHello + QStringLiteral("\n")
                                     << QStringLiteral("en") << QStringLiteral("es")
-                                    << kHelloSpanish + QStringLiteral("\r\n\r\n") + kHelloSpanish + QStringLiteral("\n");
+                                    << kHelloSpanish + QStringLiteral("\r\n\r\n") + kHelloSpanish +
+                                           QStringLiteral("\n");
         QTest::newRow("english to catalan")
             << QStringLiteral("The dogs are eating apples.") << QStringLiteral("en") << QStringLiteral("ca")
             << QStringLiteral("Els gossos estan menjant pomes.");
@@ -297,8 +297,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("translation");
         QTest::newRow("english to spanish") << kHello << QStringLiteral("en") << QStringLiteral("es") << kHelloSpanish;
-        QTest::newRow("spanish to english") << kCatSpanish << QStringLiteral("es") << QStringLiteral("en")
-                                            << kCatEnglish;
+        QTest::newRow("spanish to english")
+            << kCatSpanish << QStringLiteral("es") << QStringLiteral("en") << kCatEnglish;
     }
     void longTextKeepsItsLines()
     {
@@ -424,8 +424,8 @@ private Q_SLOTS:
             clients.push_back(std::make_unique<BuiltInServiceAccess>(m_service->hostAndPort(), m_service->token()));
         std::vector<QNetworkReply*> replies;
         for (std::size_t i = 0; i < cases.size(); ++i) {
-            replies.push_back(requestTranslation(*clients[i % clients.size()], m_service->hostAndPort(),
-                                                 cases[i].text, cases[i].source, cases[i].target));
+            replies.push_back(requestTranslation(*clients[i % clients.size()], m_service->hostAndPort(), cases[i].text,
+                                                 cases[i].source, cases[i].target));
         }
         const std::vector<Answer> answers = waitForAll(replies);
         for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -444,9 +444,8 @@ private Q_SLOTS:
 
         QProcess service;
         service.setProcessChannelMode(QProcess::SeparateChannels);
-        service.start(QStringLiteral(TRAMLEX_SERVICE_PATH),
-                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--token-file"),
-                       tokenFile});
+        service.start(QStringLiteral(TRAMLEX_SERVICE_PATH), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                                             QStringLiteral("--token-file"), tokenFile});
         QVERIFY(service.waitForStarted());
         QString hostAndPort;
         for (int i = 0; i < 300 && hostAndPort.isEmpty() && service.state() == QProcess::Running; ++i) {
@@ -459,12 +458,11 @@ private Q_SLOTS:
 
         QNetworkAccessManager http;
         http.setProxy(QNetworkProxy::NoProxy);
-        const std::vector<Answer> answers =
-            waitForAll({requestTranslation(http, hostAndPort, kHello, QStringLiteral("en"), QStringLiteral("es"),
-                                           "s3cret-token"),
-                        requestTranslation(http, hostAndPort, kHello, QStringLiteral("en"), QStringLiteral("es")),
-                        requestTranslation(http, hostAndPort, kHello, QStringLiteral("en"), QStringLiteral("es"),
-                                           "s3cret-tokem")});
+        const std::vector<Answer> answers = waitForAll(
+            {requestTranslation(http, hostAndPort, kHello, QStringLiteral("en"), QStringLiteral("es"), "s3cret-token"),
+             requestTranslation(http, hostAndPort, kHello, QStringLiteral("en"), QStringLiteral("es")),
+             requestTranslation(http, hostAndPort, kHello, QStringLiteral("en"), QStringLiteral("es"),
+                                "s3cret-tokem")});
         QCOMPARE(answers[0].translation, kHelloSpanish);
         QCOMPARE(answers[1].responseStatus, 403);
         QCOMPARE(answers[1].translation, QString());
@@ -489,8 +487,8 @@ private Q_SLOTS:
         QTest::newRow("two tokens") << QStringList{QStringLiteral("--token"), QStringLiteral("a"),
                                                    QStringLiteral("--token-file"), QStringLiteral("@empty")}
                                     << QStringLiteral("one of the two");
-        QTest::newRow("token with a space") << QStringList{QStringLiteral("--token"), QStringLiteral("a b")}
-                                            << QStringLiteral("printable");
+        QTest::newRow("token with a space")
+            << QStringList{QStringLiteral("--token"), QStringLiteral("a b")} << QStringLiteral("printable");
         QTest::newRow("bad address") << QStringList{QStringLiteral("--token"), QStringLiteral("a"),
                                                     QStringLiteral("--listen"), QStringLiteral("::1:80")}
                                      << QStringLiteral("ADDRESS:PORT");

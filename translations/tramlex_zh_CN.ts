@@ -4,8 +4,8 @@
 <context>
     <name>BuiltInService</name>
     <message>
-        <source>The built-in translation service could not listen on 127.0.0.1.</source>
-        <translation>内置翻译服务无法在 127.0.0.1 上监听。</translation>
+        <source>The built-in translation service could not listen on %1.</source>
+        <translation>内置翻译服务无法在 %1 上监听。</translation>
     </message>
 </context>
 <context>
@@ -169,6 +169,61 @@
     <message>
         <source>The result page of the translation web form holds no translation.</source>
         <translation>翻译网页返回的结果页中没有译文。</translation>
+    </message>
+</context>
+<context>
+    <name>Service</name>
+    <message>
+        <source>The offline translation %1 cannot be read from %2: %3</source>
+        <translation>无法从 %2 读取离线翻译 %1：%3</translation>
+    </message>
+    <message>
+        <source>The offline translation %1 cannot be run: its mode file %2 is not understood (%3)</source>
+        <translation>无法运行离线翻译 %1：无法理解其模式文件 %2（%3）</translation>
+    </message>
+    <message>
+        <source>No offline translation is installed for %1 to %2</source>
+        <translation>没有安装从 %1 到 %2 的离线翻译</translation>
+    </message>
+    <message>
+        <source>a quotation mark is not closed</source>
+        <translation>有引号没有闭合</translation>
+    </message>
+    <message>
+        <source>it substitutes text into a quoted argument</source>
+        <translation>它在带引号的参数中替换文本</translation>
+    </message>
+    <message>
+        <source>it substitutes text (%1)</source>
+        <translation>它替换文本（%1）</translation>
+    </message>
+    <message>
+        <source>it is more than a chain of programs (%1)</source>
+        <translation>它不只是一串程序（%1）</translation>
+    </message>
+    <message>
+        <source>a stage of the chain is empty</source>
+        <translation>链中有一个环节是空的</translation>
+    </message>
+    <message>
+        <source>The offline translation %1 needs the program %2, which is not installed</source>
+        <translation>离线翻译 %1 需要程序 %2，但它没有安装</translation>
+    </message>
+    <message>
+        <source>The offline translation %1 cannot be started: %2</source>
+        <translation>无法启动离线翻译 %1：%2</translation>
+    </message>
+    <message>
+        <source>The offline translation %1 gave an incomplete answer</source>
+        <translation>离线翻译 %1 给出的回答不完整</translation>
+    </message>
+    <message>
+        <source>The offline translation %1 did not finish within %2 seconds and was stopped</source>
+        <translation>离线翻译 %1 未能在 %2 秒内完成，已被停止</translation>
+    </message>
+    <message>
+        <source>The offline translation %1 stopped working</source>
+        <translation>离线翻译 %1 停止了工作</translation>
     </message>
 </context>
 <context>

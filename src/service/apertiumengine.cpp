@@ -9,11 +9,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Service", text);
-}
-
 struct CodeEntry
 {
     const char* apertium;
@@ -25,20 +20,18 @@ struct CodeEntry
 // Norwegian is written two ways: Bokmål first. Serbo-Croatian serves Croatian and
 // Serbian, best through the variant of each.
 constexpr CodeEntry kCodes[] = {
-    {"eng", "en", 0}, {"en", "en", 0},         {"spa", "es", 0},    {"es", "es", 0},     {"cat", "ca", 0},
-    {"ca", "ca", 0},  {"por", "pt", 0},        {"pt", "pt", 0},     {"fra", "fr", 0},    {"fr", "fr", 0},
-    {"ita", "it", 0}, {"it", "it", 0},         {"ron", "ro", 0},    {"ro", "ro", 0},     {"nob", "no", 0},
-    {"nor", "no", 0}, {"nno", "no", 1},        {"dan", "da", 0},    {"da", "da", 0},     {"swe", "sv", 0},
-    {"sv", "sv", 0},  {"rus", "ru", 0},        {"ru", "ru", 0},     {"ukr", "uk", 0},    {"uk", "uk", 0},
-    {"hbs", "hr", 1}, {"hbs", "sr", 1},        {"hbs_HR", "hr", 0}, {"hbs_SR", "sr", 0}, {"hrv", "hr", 0},
-    {"srp", "sr", 0}, {"slv", "sl", 0},        {"sl", "sl", 0},     {"bul", "bg", 0},    {"bg", "bg", 0},
-    {"ces", "cs", 0}, {"cs", "cs", 0},         {"pol", "pl", 0},    {"pl", "pl", 0},     {"nld", "nl", 0},
-    {"nl", "nl", 0},  {"deu", "de", 0},        {"de", "de", 0},     {"fin", "fi", 0},    {"fi", "fi", 0},
-    {"ell", "el", 0}, {"el", "el", 0},         {"heb", "iw", 0},    {"he", "iw", 0},     {"hin", "hi", 0},
-    {"hi", "hi", 0},  {"ind", "id", 0},        {"id", "id", 0},     {"lav", "lv", 0},    {"lv", "lv", 0},
-    {"lit", "lt", 0}, {"lt", "lt", 0},         {"slk", "sk", 0},    {"sk", "sk", 0},     {"vie", "vi", 0},
-    {"vi", "vi", 0},  {"jpn", "ja", 0},        {"ja", "ja", 0},     {"kor", "ko", 0},    {"ko", "ko", 0},
-    {"tgl", "tl", 0}, {"tl", "tl", 0},         {"ara", "ar", 0},    {"ar", "ar", 0},
+    {"eng", "en", 0}, {"en", "en", 0},  {"spa", "es", 0}, {"es", "es", 0},     {"cat", "ca", 0},    {"ca", "ca", 0},
+    {"por", "pt", 0}, {"pt", "pt", 0},  {"fra", "fr", 0}, {"fr", "fr", 0},     {"ita", "it", 0},    {"it", "it", 0},
+    {"ron", "ro", 0}, {"ro", "ro", 0},  {"nob", "no", 0}, {"nor", "no", 0},    {"nno", "no", 1},    {"dan", "da", 0},
+    {"da", "da", 0},  {"swe", "sv", 0}, {"sv", "sv", 0},  {"rus", "ru", 0},    {"ru", "ru", 0},     {"ukr", "uk", 0},
+    {"uk", "uk", 0},  {"hbs", "hr", 1}, {"hbs", "sr", 1}, {"hbs_HR", "hr", 0}, {"hbs_SR", "sr", 0}, {"hrv", "hr", 0},
+    {"srp", "sr", 0}, {"slv", "sl", 0}, {"sl", "sl", 0},  {"bul", "bg", 0},    {"bg", "bg", 0},     {"ces", "cs", 0},
+    {"cs", "cs", 0},  {"pol", "pl", 0}, {"pl", "pl", 0},  {"nld", "nl", 0},    {"nl", "nl", 0},     {"deu", "de", 0},
+    {"de", "de", 0},  {"fin", "fi", 0}, {"fi", "fi", 0},  {"ell", "el", 0},    {"el", "el", 0},     {"heb", "iw", 0},
+    {"he", "iw", 0},  {"hin", "hi", 0}, {"hi", "hi", 0},  {"ind", "id", 0},    {"id", "id", 0},     {"lav", "lv", 0},
+    {"lv", "lv", 0},  {"lit", "lt", 0}, {"lt", "lt", 0},  {"slk", "sk", 0},    {"sk", "sk", 0},     {"vie", "vi", 0},
+    {"vi", "vi", 0},  {"jpn", "ja", 0}, {"ja", "ja", 0},  {"kor", "ko", 0},    {"ko", "ko", 0},     {"tgl", "tl", 0},
+    {"tl", "tl", 0},  {"ara", "ar", 0}, {"ar", "ar", 0},
 };
 
 } // namespace
@@ -128,14 +121,16 @@ ApertiumPipeline& ApertiumEngine::pipelineOf(Direction& direction)
         QFile file(direction.modeFile);
         const QString name = QFileInfo(direction.modeFile).completeBaseName();
         if (!file.open(QIODevice::ReadOnly)) {
-            throw EngineError(tr("The offline translation %1 cannot be read from %2: %3")
-                                  .arg(name, direction.modeFile, file.errorString()));
+            throw EngineError(
+                QCoreApplication::translate("Service", "The offline translation %1 cannot be read from %2: %3")
+                    .arg(name, direction.modeFile, file.errorString()));
         }
         QString why;
         auto stages = ParseApertiumMode(QString::fromUtf8(file.readAll()), &why);
         if (!stages) {
             throw EngineError(
-                tr("The offline translation %1 cannot be run: its mode file %2 is not understood (%3)")
+                QCoreApplication::translate(
+                    "Service", "The offline translation %1 cannot be run: its mode file %2 is not understood (%3)")
                     .arg(name, direction.modeFile, why));
         }
         direction.pipeline = std::make_unique<ApertiumPipeline>(name, std::move(*stages));
@@ -147,7 +142,8 @@ QString ApertiumEngine::Translate(const QString& text, const QString& sourceCode
 {
     Direction* direction = directionFor(sourceCode, targetCode);
     if (!direction)
-        throw EngineError(tr("No offline translation is installed for %1 to %2").arg(sourceCode, targetCode));
+        throw EngineError(QCoreApplication::translate("Service", "No offline translation is installed for %1 to %2")
+                              .arg(sourceCode, targetCode));
     const auto timeout = m_options.baseTimeout + m_options.timeoutPer10kChars * (text.size() / 10000);
     return pipelineOf(*direction).Translate(text, timeout);
 }

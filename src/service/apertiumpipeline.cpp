@@ -20,11 +20,6 @@ extern char** environ;
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Service", text);
-}
-
 // Characters with a meaning of their own in the stream format.
 bool isReserved(char16_t c)
 {
@@ -114,7 +109,7 @@ std::optional<std::vector<ApertiumStage>> ParseApertiumMode(const QString& modeT
         } else if (c == u'\'') {
             const qsizetype end = text.indexOf(u'\'', i + 1);
             if (end < 0)
-                return fail(tr("a quotation mark is not closed"));
+                return fail(QCoreApplication::translate("Service", "a quotation mark is not closed"));
             word += text.mid(i + 1, end - i - 1);
             inWord = true;
             i = end;
@@ -122,13 +117,13 @@ std::optional<std::vector<ApertiumStage>> ParseApertiumMode(const QString& modeT
             inWord = true;
             for (++i; i < text.size() && text[i] != u'"'; ++i) {
                 if (text[i] == u'$' || text[i] == u'`')
-                    return fail(tr("it substitutes text into a quoted argument"));
+                    return fail(QCoreApplication::translate("Service", "it substitutes text into a quoted argument"));
                 if (text[i] == u'\\' && i + 1 < text.size())
                     ++i;
                 word += text[i];
             }
             if (i >= text.size())
-                return fail(tr("a quotation mark is not closed"));
+                return fail(QCoreApplication::translate("Service", "a quotation mark is not closed"));
         } else if (c == u'\\' && i + 1 < text.size()) {
             word += text[++i];
             inWord = true;
@@ -137,12 +132,12 @@ std::optional<std::vector<ApertiumStage>> ParseApertiumMode(const QString& modeT
             const bool alone = !inWord && i + 1 < text.size() && (text[i + 1] == u'1' || text[i + 1] == u'2') &&
                                (i + 2 == text.size() || text[i + 2] == u' ' || text[i + 2] == u'\t');
             if (!alone)
-                return fail(tr("it substitutes text (%1)").arg(text.mid(i, 2)));
+                return fail(QCoreApplication::translate("Service", "it substitutes text (%1)").arg(text.mid(i, 2)));
             if (text[i + 1] == u'1')
                 commands.back().append(QStringLiteral("-n")); // unknown words without marks
             ++i;
         } else if (QStringView(u";&<>`(){}\n\r").contains(c)) {
-            return fail(tr("it is more than a chain of programs (%1)").arg(c));
+            return fail(QCoreApplication::translate("Service", "it is more than a chain of programs (%1)").arg(c));
         } else {
             word += c;
             inWord = true;
@@ -153,7 +148,7 @@ std::optional<std::vector<ApertiumStage>> ParseApertiumMode(const QString& modeT
     std::vector<ApertiumStage> stages;
     for (QStringList& command : commands) {
         if (command.isEmpty())
-            return fail(tr("a stage of the chain is empty"));
+            return fail(QCoreApplication::translate("Service", "a stage of the chain is empty"));
         ApertiumStage stage;
         stage.program = command.takeFirst();
         if (!command.contains(QStringLiteral("-z")))
@@ -231,10 +226,11 @@ void ApertiumPipeline::start()
     // program's own locale.
     std::vector<QByteArray> programs;
     for (const ApertiumStage& stage : m_stages) {
-        const QString path = stage.program.contains(u'/') ? stage.program
-                                                          : QStandardPaths::findExecutable(stage.program);
+        const QString path =
+            stage.program.contains(u'/') ? stage.program : QStandardPaths::findExecutable(stage.program);
         if (path.isEmpty() || !path.startsWith(u'/')) {
-            throw EngineError(tr("The offline translation %1 needs the program %2, which is not installed")
+            throw EngineError(QCoreApplication::translate(
+                                  "Service", "The offline translation %1 needs the program %2, which is not installed")
                                   .arg(m_name, stage.program));
         }
         programs.push_back(path.toLocal8Bit());
@@ -264,7 +260,7 @@ void ApertiumPipeline::start()
     int firstIn[2];
     if (pipe2(firstIn, O_CLOEXEC) != 0) {
         posix_spawnattr_destroy(&attributes);
-        throw EngineError(tr("The offline translation %1 cannot be started: %2")
+        throw EngineError(QCoreApplication::translate("Service", "The offline translation %1 cannot be started: %2")
                               .arg(m_name, QString::fromLocal8Bit(strerror(errno))));
     }
     m_input = firstIn[1];
@@ -302,7 +298,7 @@ void ApertiumPipeline::start()
     posix_spawnattr_destroy(&attributes);
     if (failure != 0) {
         stop();
-        throw EngineError(tr("The offline translation %1 cannot be started: %2")
+        throw EngineError(QCoreApplication::translate("Service", "The offline translation %1 cannot be started: %2")
                               .arg(m_name, QString::fromLocal8Bit(strerror(failure))));
     }
     fcntl(m_input, F_SETFL, fcntl(m_input, F_GETFL) | O_NONBLOCK);
@@ -357,8 +353,8 @@ ApertiumPipeline::Outcome ApertiumPipeline::exchange(const QByteArray& request, 
         if (ready <= 0)
             continue;
         if (fds[1].revents != 0) {
-            const ssize_t n = ::write(m_input, message.constData() + written,
-                                      static_cast<size_t>(message.size() - written));
+            const ssize_t n =
+                ::write(m_input, message.constData() + written, static_cast<size_t>(message.size() - written));
             if (n > 0)
                 written += n;
             else if (n < 0 && errno != EAGAIN && errno != EINTR)
@@ -414,18 +410,22 @@ QString ApertiumPipeline::Translate(const QString& text, std::chrono::millisecon
             // an answer without the marker is from a pipeline that broke.
             stop();
             if (attempt > 0)
-                throw EngineError(tr("The offline translation %1 gave an incomplete answer").arg(m_name));
+                throw EngineError(
+                    QCoreApplication::translate("Service", "The offline translation %1 gave an incomplete answer")
+                        .arg(m_name));
             break;
         }
         case Outcome::TimedOut:
             stop();
-            throw EngineError(tr("The offline translation %1 did not finish within %2 seconds and was stopped")
-                                  .arg(m_name)
-                                  .arg(static_cast<double>(timeout.count()) / 1000.0, 0, 'g', 3));
+            throw EngineError(
+                QCoreApplication::translate(
+                    "Service", "The offline translation %1 did not finish within %2 seconds and was stopped")
+                    .arg(m_name)
+                    .arg(static_cast<double>(timeout.count()) / 1000.0, 0, 'g', 3));
         case Outcome::Died:
             stop();
             break;
         }
     }
-    throw EngineError(tr("The offline translation %1 stopped working").arg(m_name));
+    throw EngineError(QCoreApplication::translate("Service", "The offline translation %1 stopped working").arg(m_name));
 }

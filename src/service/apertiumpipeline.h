@@ -60,12 +60,17 @@ public:
     std::vector<pid_t> processIds() const;
 
 private:
-    enum class Outcome { Answered, Died, TimedOut };
+    enum class Outcome
+    {
+        Answered,
+        Died,
+        TimedOut
+    };
     void start(); // throws EngineError
     void stop();
     bool isAlive();
-    Outcome exchange(const QByteArray& request, const QByteArray& marker, std::chrono::steady_clock::time_point deadline,
-                     QByteArray* reply);
+    Outcome exchange(const QByteArray& request, const QByteArray& marker,
+                     std::chrono::steady_clock::time_point deadline, QByteArray* reply);
 
     const QString m_name;
     const std::vector<ApertiumStage> m_stages;

@@ -36,7 +36,9 @@ std::optional<QByteArray> ReadServiceTokenFile(const QString& path, QString* err
         ::close(fd);
         return fail(file.errorString());
     }
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstat(fd, &status) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(status.st_mode))
