@@ -31,7 +31,9 @@ void CentreOnPrimaryScreen(QWidget& window)
     }
     // The window manager's frame as it reports it now.
     const QMargins frame = native->frameMargins();
-    const QSize outer = native->size().grownBy(frame);
+    // The widget's size, not the native window's: a resize just made (adjustSize in a show
+    // handler) reaches the native window later.
+    const QSize outer = window.size().grownBy(frame);
     native->setFramePosition(whole.topLeft() + CentredTopLeft(whole.size(), outer));
 }
 
