@@ -225,6 +225,11 @@ QByteArray ResultPage(const QString& translation)
         .toUtf8();
 }
 
+QString LanguageName(const QString& code)
+{
+    return languageName(code);
+}
+
 QString UncoveredDirectionReason(const QString& sourceCode, const QString& targetCode)
 {
     return english("Translation from %1 to %2 needs an online translation service or an offline engine that is "

@@ -50,6 +50,8 @@ QByteArray SerializeReply(const ServiceReply& reply, bool closeConnection);
 // Pieces of the replies, for tests and benchmarks.
 QString EscapeTranslatedText(const QString& text); // & ' " as the JSON service's clients decode them
 QByteArray ResultPage(const QString& translation);
+// "Russian (ru)": a catalogue language as the service's reasons name it.
+QString LanguageName(const QString& code);
 QString UncoveredDirectionReason(const QString& sourceCode, const QString& targetCode);
 // A reason as an HTTP reason phrase: one line of Latin-1, other characters as "?".
 QByteArray ReasonPhrase(const QString& reason);

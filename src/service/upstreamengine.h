@@ -1,0 +1,75 @@
+#pragma once
+
+#include "service/engines.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QNetworkProxy>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <mutex>
+#include <optional>
+
+// Where the online translation server is and how to reach it. The owner of the
+// service fills it in; the service reads no settings of its own.
+struct UpstreamSettings
+{
+    QUrl url;       // base address, "http://127.0.0.1:5000" or an https address
+    QString apiKey; // sent with each translation when not empty
+    QNetworkProxy proxy{QNetworkProxy::NoProxy};
+    int timeoutMs = 30000; // overall deadline of one translation
+};
+
+// Translates through a LibreTranslate-compatible server: every direction that an
+// offline engine does not cover, so it goes last among the engines. The server's
+// languages (and its limit on the length of a text) are asked for once, on the first
+// translation; a direction the server lacks is refused before any text leaves the
+// machine. Each request has its own network access manager on the calling worker
+// thread, so several translations may run at once.
+class UpstreamEngine final : public TranslationEngine
+{
+public:
+    explicit UpstreamEngine(UpstreamSettings settings);
+
+    bool Covers(const QString& sourceCode, const QString& targetCode) const override;
+    QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
+
+    // The server as messages name it: scheme, host and port.
+    QString serverName() const;
+
+    // The codes by which a server may know a catalogue language, the likeliest first.
+    static QStringList ServerCodeCandidates(const QString& catalogueCode);
+    // A text cut at line breaks, else at sentence ends, else anywhere, into pieces of at
+    // most limit characters; joined in order they give the text back.
+    static QStringList SplitForLimit(const QString& text, qsizetype limit);
+
+private:
+    struct Languages
+    {
+        // server code -> the server codes it translates into (empty: all)
+        QHash<QString, QSet<QString>> targets;
+        qsizetype charLimit = 0; // 0: none announced
+    };
+    struct Reply
+    {
+        int status = 0;
+        QByteArray reason;
+        QByteArray location;
+        QByteArray body;
+    };
+
+    const Languages& languages(const QDeadlineTimer& deadline);
+    std::optional<QString> serverCode(const Languages& languages, const QString& catalogueCode) const;
+    QString translatePiece(const QString& piece, const QString& source, const QString& target,
+                           const QDeadlineTimer& deadline);
+    // One request: GET without a body, POST of JSON with one. Any HTTP status comes
+    // back; throws EngineError when no reply came (refused, time-out, ...).
+    Reply exchange(const QString& path, const std::optional<QByteArray>& jsonBody, const QDeadlineTimer& deadline);
+    [[noreturn]] void failWithReply(const Reply& reply) const;
+
+    UpstreamSettings m_settings;
+    std::mutex m_languagesMutex;
+    std::optional<Languages> m_languages;
+};
