@@ -1,13 +1,22 @@
 #include "service/serviceconnection.h"
 
 #include "service/builtinservice.h"
+#include "service/engines.h"
 #include "service/serviceaccess.h"
+#include "service/upstreamengine.h"
+
+#include <algorithm>
 
 ServiceConnection::ServiceConnection(ServiceSettings settings) : m_settings(std::move(settings))
 {
     if (!m_settings.jsonServiceHost.isEmpty() && !m_settings.webFormHost.isEmpty())
         return;
-    m_service = std::make_unique<BuiltInService>();
+    auto engines = ServiceEngines::CreateDefault();
+    if (!m_settings.upstreamUrl.isEmpty()) {
+        // Last, after every offline engine: only what they leave goes online.
+        engines->AddTranslationEngine(std::make_unique<UpstreamEngine>(UpstreamSettingsFor(m_settings)));
+    }
+    m_service = std::make_unique<BuiltInService>(std::move(engines));
     if (!m_service->Start()) {
         m_startError = m_service->errorString();
         m_service.reset();
@@ -18,6 +27,18 @@ ServiceConnection::ServiceConnection(ServiceSettings settings) : m_settings(std:
         m_settings.jsonServiceHost = m_service->hostAndPort();
     if (m_settings.webFormHost.isEmpty())
         m_settings.webFormHost = m_service->hostAndPort();
+}
+
+UpstreamSettings UpstreamSettingsFor(const ServiceSettings& settings)
+{
+    UpstreamSettings upstream;
+    upstream.url = QUrl::fromUserInput(settings.upstreamUrl);
+    upstream.apiKey = settings.upstreamApiKey;
+    // A second less than the program's own deadline for the whole request, so the
+    // user reads which server did not answer rather than a time-out of the built-in
+    // service.
+    upstream.timeoutMs = std::max(1000, std::min(30000, settings.requestTimeoutMs - 1000));
+    return upstream;
 }
 
 ServiceConnection::~ServiceConnection()

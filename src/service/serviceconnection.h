@@ -6,9 +6,13 @@
 
 #include <memory>
 
+struct UpstreamSettings;
 class BuiltInService;
 class BuiltInServiceAccess;
 class QNetworkAccessManager;
+
+// How the built-in service reaches the online server that the settings name.
+UpstreamSettings UpstreamSettingsFor(const ServiceSettings& settings);
 
 // Where the program's requests go. A service that the settings leave unnamed is served
 // by the built-in service, started here on a free port of 127.0.0.1; a named one is

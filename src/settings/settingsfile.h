@@ -17,6 +17,10 @@ struct ServiceSettings
     QString jsonServiceHost; // host[:port] of the JSON language service
     QString webFormHost;     // host[:port] of the translation web form
     int requestTimeoutMs = 30000;
+    // The online translation server that the built-in service asks for directions no
+    // offline engine covers, and its key (both empty: none).
+    QString upstreamUrl;
+    QString upstreamApiKey;
 };
 
 inline constexpr int kDefaultRequestTimeoutMs = 30000;
