@@ -1,0 +1,456 @@
+// The online translation server behind the built-in service: a fake server of the
+// same protocol on 127.0.0.1, reached through the service and from the window.
+#include "fakehttpserver.h"
+#include "testenv.h"
+
+#include "service/builtinservice.h"
+#include "service/engines.h"
+#include "service/serviceaccess.h"
+#include "service/serviceconnection.h"
+#include "service/upstreamengine.h"
+#include "settings/inifile.h"
+#include "settings/settingsfile.h"
+#include "shell/mainwindow.h"
+#include "shell/messageboxes.h"
+#include "translation/urlencode.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRowChineseSimplified = 3;
+constexpr int kRowChineseTraditional = 4;
+constexpr int kRowEnglish = 10;
+
+// What a server of that protocol lists: English, Chinese, Hebrew and Norwegian, with
+// no direction between Hebrew and Norwegian.
+const QByteArray kLanguages =
+    "[{\"code\":\"en\",\"name\":\"English\",\"targets\":[\"en\",\"zh\",\"he\",\"nb\"]},"
+    "{\"code\":\"zh\",\"name\":\"Chinese\",\"targets\":[\"en\",\"zh\"]},"
+    "{\"code\":\"he\",\"name\":\"Hebrew\",\"targets\":[\"en\",\"he\"]},"
+    "{\"code\":\"nb\",\"name\":\"Norwegian\",\"targets\":[\"en\",\"nb\"]}]";
+
+QByteArray translated(const QString& text)
+{
+    QJsonObject reply;
+    reply.insert(QLatin1String("translatedText"), text);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+// The server's first two answers: its languages and its front-end settings.
+void serveLanguages(FakeHttpServer& server, const QByteArray& languages = kLanguages, int charLimit = -1)
+{
+    server.enqueue(FakeHttpServer::json(languages));
+    server.enqueue(FakeHttpServer::json("{\"charLimit\":" + QByteArray::number(charLimit) + "}"));
+}
+
+QJsonObject bodyOf(const FakeHttpServer::Request& request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+QList<QByteArray> pathsOf(const FakeHttpServer& server)
+{
+    QList<QByteArray> paths;
+    for (const auto& request : server.requests())
+        paths.append(request.method + ' ' + request.path());
+    return paths;
+}
+
+struct Answer
+{
+    QString translation;
+    QString details;
+    bool hasData = false;
+};
+
+UpstreamSettings upstreamAt(const FakeHttpServer& server, const QString& key = QString())
+{
+    UpstreamSettings settings;
+    settings.url = QUrl(QStringLiteral("http://") + server.hostAndPort());
+    settings.apiKey = key;
+    return settings;
+}
+
+} // namespace
+
+class TestUpstream : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { IsolateUserFolders(); }
+
+private:
+    // The built-in service with its offline engines and the online server last.
+    struct Service
+    {
+        explicit Service(UpstreamSettings upstream)
+        {
+            auto engines = ServiceEngines::CreateDefault();
+            engines->AddTranslationEngine(std::make_unique<UpstreamEngine>(std::move(upstream)));
+            service = std::make_unique<BuiltInService>(std::move(engines));
+            if (service->Start())
+                access = std::make_unique<BuiltInServiceAccess>(service->hostAndPort(), service->token());
+        }
+
+        // Through the JSON protocol, as the program asks; the event loop runs meanwhile,
+        // so the fake server on this thread answers.
+        Answer Translate(const QString& text, const QString& source, const QString& target)
+        {
+            const QUrl url(QStringLiteral("http://%1/ajax/services/language/translate?v=1.0&q=%2&langpair=%3%7C%4")
+                               .arg(service->hostAndPort(), UrlEncode(text), source, target));
+            QNetworkReply* reply = access->get(QNetworkRequest(url));
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
+                loop.exec();
+            const QJsonObject top = QJsonDocument::fromJson(reply->readAll()).object();
+            reply->deleteLater();
+            Answer answer;
+            answer.hasData = top.value(QLatin1String("responseData")).isObject();
+            answer.translation = top.value(QLatin1String("responseData"))
+                                     .toObject()
+                                     .value(QLatin1String("translatedText"))
+                                     .toString();
+            answer.details = top.value(QLatin1String("responseDetails")).toString();
+            return answer;
+        }
+
+        std::unique_ptr<BuiltInService> service;
+        std::unique_ptr<BuiltInServiceAccess> access;
+    };
+
+    std::unique_ptr<TFrm_Main> m_window;
+
+private Q_SLOTS:
+    void init() { MessageBoxes::setCapturing(true); }
+    void cleanup()
+    {
+        m_window.reset();
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 0);
+    }
+
+    void directionServedOnline()
+    {
+        FakeHttpServer server;
+        serveLanguages(server);
+        server.enqueue(FakeHttpServer::json(translated(QStringLiteral("Software & mouse"))));
+        Service service(upstreamAt(server, QStringLiteral("s3cret-key")));
+        QVERIFY(service.access);
+
+        const Answer answer = service.Translate(QStringLiteral("软件和鼠标"), QStringLiteral("zh-CN"), QStringLiteral("en"));
+        QVERIFY2(answer.hasData, qPrintable(answer.details));
+        QCOMPARE(answer.translation, QStringLiteral("Software &amp; mouse")); // as the JSON service escapes it
+        QCOMPARE(pathsOf(server),
+                 (QList<QByteArray>{"GET /languages", "GET /frontend/settings", "POST /translate"}));
+        const auto& post = server.requests().at(2);
+        QVERIFY(post.header("Content-Type").startsWith("application/json"));
+        const QJsonObject body = bodyOf(post);
+        QCOMPARE(body.value(QLatin1String("q")).toString(), QStringLiteral("软件和鼠标"));
+        QCOMPARE(body.value(QLatin1String("source")).toString(), QStringLiteral("zh"));
+        QCOMPARE(body.value(QLatin1String("target")).toString(), QStringLiteral("en"));
+        QCOMPARE(body.value(QLatin1String("format")).toString(), QStringLiteral("text"));
+        QCOMPARE(body.value(QLatin1String("api_key")).toString(), QStringLiteral("s3cret-key"));
+        // The key goes with the translation only, and never into the service's token header.
+        QVERIFY(!server.requests().at(0).target.contains("s3cret"));
+        QVERIFY(post.header(BuiltInService::kTokenHeader).isNull());
+
+        // The languages are asked for once; without a key none is sent.
+        server.clearRequests();
+        const Answer again = service.Translate(QStringLiteral("鼠标"), QStringLiteral("zh"), QStringLiteral("en"));
+        QVERIFY(again.hasData);
+        QCOMPARE(pathsOf(server), (QList<QByteArray>{"POST /translate"}));
+    }
+
+    void catalogueCodesAsTheServerSpellsThem_data()
+    {
+        QTest::addColumn<QByteArray>("languages");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("serverSource");
+        QTest::addColumn<QString>("serverTarget");
+        const QByteArray older = "[{\"code\":\"en\"},{\"code\":\"zh\"},{\"code\":\"zt\"},{\"code\":\"he\"},"
+                                 "{\"code\":\"nb\"},{\"code\":\"tl\"}]";
+        const QByteArray newer = "[{\"code\":\"en\",\"targets\":[\"zh-Hans\",\"zh-Hant\"]},"
+                                 "{\"code\":\"zh-Hans\",\"targets\":[\"en\"]},{\"code\":\"zh-Hant\",\"targets\":[\"en\"]}]";
+        QTest::newRow("zh-TW as zt") << older << u"zh-TW"_s << u"en"_s << u"zt"_s << u"en"_s;
+        QTest::newRow("iw as he") << older << u"iw"_s << u"en"_s << u"he"_s << u"en"_s;
+        QTest::newRow("no as nb") << older << u"en"_s << u"no"_s << u"en"_s << u"nb"_s;
+        QTest::newRow("tl as tl") << older << u"tl"_s << u"en"_s << u"tl"_s << u"en"_s;
+        QTest::newRow("zh-CN as zh-Hans") << newer << u"en"_s << u"zh-CN"_s << u"en"_s << u"zh-Hans"_s;
+        QTest::newRow("zh-TW as zh-Hant") << newer << u"zh-TW"_s << u"en"_s << u"zh-Hant"_s << u"en"_s;
+    }
+    void catalogueCodesAsTheServerSpellsThem()
+    {
+        QFETCH(QByteArray, languages);
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, serverSource);
+        QFETCH(QString, serverTarget);
+        FakeHttpServer server;
+        serveLanguages(server, languages);
+        server.enqueue(FakeHttpServer::json(translated(QStringLiteral("done"))));
+        Service service(upstreamAt(server));
+        const Answer answer = service.Translate(QStringLiteral("text"), source, target);
+        QVERIFY2(answer.hasData, qPrintable(answer.details));
+        const QJsonObject body = bodyOf(server.requests().last());
+        QCOMPARE(body.value(QLatin1String("source")).toString(), serverSource);
+        QCOMPARE(body.value(QLatin1String("target")).toString(), serverTarget);
+        QVERIFY(!body.contains(QLatin1String("api_key")));
+    }
+
+    // A direction the server lacks is refused with the server named, and no text leaves.
+    void directionTheServerLacks_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("language unknown there") << u"ja"_s << u"en"_s << u"Japanese (ja) to English (en)"_s;
+        QTest::newRow("no such pair there") << u"iw"_s << u"no"_s << u"Hebrew (iw) to Norwegian"_s;
+        QTest::newRow("Traditional Chinese lacking") << u"zh-TW"_s << u"en"_s << u"(zh-TW) to English"_s;
+    }
+    void directionTheServerLacks()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, named);
+        FakeHttpServer server;
+        serveLanguages(server);
+        Service service(upstreamAt(server));
+        const Answer answer = service.Translate(QStringLiteral("secret text"), source, target);
+        QVERIFY(!answer.hasData);
+        QVERIFY2(answer.details.startsWith(u"The translation server http://"_s + server.hostAndPort() +
+                                           u" does not translate from "_s),
+                 qPrintable(answer.details));
+        QVERIFY2(answer.details.contains(named), qPrintable(answer.details));
+        for (const auto& request : server.requests())
+            QVERIFY(request.method == "GET" && !request.target.contains("secret"));
+    }
+
+    void serverErrorsInWords_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("wrong key") << 403 << QByteArray("FORBIDDEN") << QByteArray("{\"error\":\"Invalid API key\"}")
+                                   << u"refused the request: Invalid API key"_s;
+        QTest::newRow("rate limit") << 429 << QByteArray("TOO MANY REQUESTS")
+                                    << QByteArray("{\"error\":\"Slowdown: 30 per 1 minute\"}")
+                                    << u"is limiting requests: Slowdown: 30 per 1 minute"_s;
+        QTest::newRow("bad request") << 400 << QByteArray("BAD REQUEST")
+                                     << QByteArray("{\"error\":\"zh is not supported\"}")
+                                     << u"refused the request: zh is not supported"_s;
+        QTest::newRow("server failure") << 500 << QByteArray("INTERNAL SERVER ERROR")
+                                        << QByteArray("{\"error\":\"Cannot translate text: out of memory\"}")
+                                        << u"failed: Cannot translate text: out of memory"_s;
+        QTest::newRow("gateway page") << 502 << QByteArray("Bad Gateway") << QByteArray("<html>nginx</html>")
+                                      << u"failed: Bad Gateway"_s;
+        QTest::newRow("moved") << 301 << QByteArray("Moved Permanently") << QByteArray()
+                               << u"sends its requests elsewhere"_s;
+        QTest::newRow("no translation in the reply") << 200 << QByteArray("OK") << QByteArray("{\"text\":\"x\"}")
+                                                     << u"sent a reply without a translation"_s;
+    }
+    void serverErrorsInWords()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        FakeHttpServer server;
+        serveLanguages(server);
+        FakeHttpServer::Reply reply = FakeHttpServer::json(body, status);
+        reply.reason = reason;
+        if (status == 301)
+            reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://elsewhere.example/translate")));
+        server.enqueue(reply);
+        Service service(upstreamAt(server, QStringLiteral("wrong-key")));
+        const Answer answer = service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
+        QVERIFY(!answer.hasData);
+        QVERIFY2(answer.details.startsWith(u"The translation server http://"_s + server.hostAndPort() + u' '),
+                 qPrintable(answer.details));
+        QVERIFY2(answer.details.endsWith(expected) || answer.details.contains(expected), qPrintable(answer.details));
+        QVERIFY(!answer.details.contains(QLatin1String("wrong-key")));
+        QCOMPARE(server.requests().size(), 3); // redirects are not followed
+    }
+
+    void unreachableServer_data()
+    {
+        QTest::addColumn<bool>("hang");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("refused") << false << u"refused the connection"_s;
+        QTest::newRow("silent") << true << u"did not answer within 1 seconds"_s;
+    }
+    void unreachableServer()
+    {
+        QFETCH(bool, hang);
+        QFETCH(QString, expected);
+        FakeHttpServer silent;
+        FakeHttpServer::Reply never;
+        never.hang = true;
+        silent.setReply(never);
+        UpstreamSettings upstream = upstreamAt(silent);
+        if (!hang) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+            upstream.url.setPort(closed.serverPort());
+        }
+        upstream.timeoutMs = 1000;
+        Service service(upstream);
+        const Answer answer = service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
+        QVERIFY(!answer.hasData);
+        QVERIFY2(answer.details.startsWith(u"The translation server "_s + upstream.url.toString()),
+                 qPrintable(answer.details));
+        QVERIFY2(answer.details.endsWith(expected), qPrintable(answer.details));
+    }
+
+    void offlineDirectionNeverGoesOnline()
+    {
+        FakeHttpServer server;
+        serveLanguages(server);
+        Service service(upstreamAt(server, QStringLiteral("key")));
+        const Answer answer =
+            service.Translate(QStringLiteral("软件和鼠标"), QStringLiteral("zh-CN"), QStringLiteral("zh-TW"));
+        QCOMPARE(answer.translation, QStringLiteral("軟體和滑鼠"));
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    // A server with a limit on the length of a text gets the text in pieces cut at line
+    // breaks and sentence ends; the blanks between them stay as they were.
+    void longTextInPieces()
+    {
+        FakeHttpServer server;
+        serveLanguages(server, kLanguages, 24);
+        for (const char* piece : {"Un.", "Deux trois.", "Quatre cinq six sept.", "Huit."})
+            server.enqueue(FakeHttpServer::json(translated(QString::fromLatin1(piece))));
+        Service service(upstreamAt(server));
+        const QString text = QStringLiteral("One.\nTwo three. Four five six seven.\n\nEight.");
+        const Answer answer = service.Translate(text, QStringLiteral("en"), QStringLiteral("zh"));
+        QVERIFY2(answer.hasData, qPrintable(answer.details));
+        QCOMPARE(answer.translation, QStringLiteral("Un.\nDeux trois. Quatre cinq six sept.\n\nHuit."));
+        QStringList sent;
+        for (const auto& request : server.requests().mid(2))
+            sent.append(bodyOf(request).value(QLatin1String("q")).toString());
+        QCOMPARE(sent, (QStringList{u"One."_s, u"Two three."_s, u"Four five six seven."_s, u"Eight."_s}));
+    }
+
+    void splitForLimit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("within the limit") << u"Short. Text."_s << 50 << QStringList{u"Short. Text."_s};
+        QTest::newRow("no limit") << u"Short. Text."_s << 0 << QStringList{u"Short. Text."_s};
+        QTest::newRow("lines first") << u"Aaaa. Bbbb.\nCccc."_s << 14
+                                     << QStringList{u"Aaaa. Bbbb.\n"_s, u"Cccc."_s};
+        QTest::newRow("sentences") << u"Aaaa. Bbbb. Cccc."_s << 12 << QStringList{u"Aaaa. Bbbb. "_s, u"Cccc."_s};
+        QTest::newRow("Chinese sentences") << u"你好。我们走吧。好的。"_s << 8
+                                           << QStringList{u"你好。我们走吧。"_s, u"好的。"_s};
+        QTest::newRow("words") << u"aaaa bbbb cccc"_s << 7 << QStringList{u"aaaa "_s, u"bbbb "_s, u"cccc"_s};
+        QTest::newRow("hard cut keeps pairs whole") << u"a\U0001F600\U0001F600"_s << 2
+                                                    << QStringList{u"a"_s, u"\U0001F600"_s, u"\U0001F600"_s};
+    }
+    void splitForLimit()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QStringList, pieces);
+        const QStringList split = UpstreamEngine::SplitForLimit(text, limit);
+        QCOMPARE(split, pieces);
+        QCOMPARE(split.join(QString()), text);
+    }
+
+    void settingsNameTheServer()
+    {
+        WriteSettingsFile("[Services]\nUpstreamUrl = http://127.0.0.1:5000/lt/\nUpstreamApiKey= abc \n"
+                          "RequestTimeoutMs=5000\n");
+        const ServiceSettings settings = LoadServiceSettings(IniFile::load(SettingsFilePath()));
+        QCOMPARE(settings.upstreamUrl, QStringLiteral("http://127.0.0.1:5000/lt/"));
+        QCOMPARE(settings.upstreamApiKey, QStringLiteral("abc"));
+        const UpstreamSettings upstream = UpstreamSettingsFor(settings);
+        QCOMPARE(upstream.url, QUrl(QStringLiteral("http://127.0.0.1:5000/lt/")));
+        QCOMPARE(upstream.apiKey, QStringLiteral("abc"));
+        QCOMPARE(upstream.timeoutMs, 4000); // the user reads the server's time-out, not the program's
+        QCOMPARE(upstream.proxy.type(), QNetworkProxy::NoProxy);
+        QCOMPARE(UpstreamSettingsFor(ServiceSettings{}).timeoutMs, 29000);
+    }
+
+    void serverAddressMustBeHttp()
+    {
+        UpstreamSettings upstream;
+        upstream.url = QUrl(QStringLiteral("file:///etc/passwd"));
+        UpstreamEngine engine(upstream);
+        QVERIFY(engine.Covers(QStringLiteral("en"), QStringLiteral("zh-CN")));
+        try {
+            engine.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
+            QFAIL("a file address was used");
+        } catch (const EngineError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("is not an http or https address")), qPrintable(e.message()));
+        }
+    }
+
+    // From the window, as a user with the server named in the settings file.
+    void chineseToEnglishFromTheWindow()
+    {
+        FakeHttpServer server;
+        serveLanguages(server);
+        server.enqueue(FakeHttpServer::json(translated(QStringLiteral("Software and mouse"))));
+        WriteSettingsFile("[Services]\nUpstreamUrl=http://" + server.hostAndPort().toUtf8() + "\n");
+        m_window = std::make_unique<TFrm_Main>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        Ui::TFrm_Main& ui = m_window->controls();
+        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
+        ui.CB_Des->setCurrentIndex(kRowEnglish);
+        ui.mm_Source->setPlainText(QStringLiteral("软件和鼠标"));
+        ui.btn_Translate->click();
+        QCOMPARE(ui.mm_des->toPlainText(), QStringLiteral("Software and mouse\n"));
+
+        // The script conversion stays offline.
+        server.clearRequests();
+        ui.CB_Des->setCurrentIndex(kRowChineseTraditional);
+        ui.btn_Translate->click();
+        QVERIFY(ui.mm_des->toPlainText().contains(QStringLiteral("軟體和滑鼠")));
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    void wrongKeyFromTheWindow()
+    {
+        FakeHttpServer server;
+        serveLanguages(server);
+        server.enqueue(FakeHttpServer::json("{\"error\":\"Invalid API key\"}", 403));
+        WriteSettingsFile("[Services]\nUpstreamUrl=http://" + server.hostAndPort().toUtf8() +
+                          "\nUpstreamApiKey=not-the-key\n");
+        m_window = std::make_unique<TFrm_Main>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        Ui::TFrm_Main& ui = m_window->controls();
+        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
+        ui.CB_Des->setCurrentIndex(kRowEnglish);
+        ui.mm_Source->setPlainText(QStringLiteral("软件和鼠标"));
+        ui.btn_Translate->click();
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Error);
+        QVERIFY2(boxes.first().text.contains(u"The translation server http://"_s + server.hostAndPort() +
+                                             u" refused the request: Invalid API key"_s),
+                 qPrintable(boxes.first().text));
+        QVERIFY(ui.mm_des->toPlainText().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestUpstream)
+#include "tst_upstream.moc"
