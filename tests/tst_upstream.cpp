@@ -99,7 +99,9 @@ private:
         explicit Service(UpstreamSettings upstream)
         {
             auto engines = ServiceEngines::CreateDefault();
-            engines->AddTranslationEngine(std::make_unique<UpstreamEngine>(std::move(upstream)));
+            auto engine = std::make_unique<UpstreamEngine>(std::move(upstream));
+            engines->SetDetector(std::make_unique<UpstreamAssistedDetector>(engines->TakeDetector(), *engine));
+            engines->AddTranslationEngine(std::move(engine));
             service = std::make_unique<BuiltInService>(std::move(engines));
             if (service->Start())
                 access = std::make_unique<BuiltInServiceAccess>(service->hostAndPort(), service->token());
@@ -127,6 +129,22 @@ private:
                                      .toString();
             answer.details = top.value(QLatin1String("responseDetails")).toString();
             return answer;
+        }
+
+        // Through the JSON detection protocol: the code found, or empty.
+        QString Detect(const QString& text)
+        {
+            const QUrl url(QStringLiteral("http://%1/ajax/services/language/detect?v=1.0&q=%2")
+                               .arg(service->hostAndPort(), UrlEncode(text)));
+            QNetworkReply* reply = access->get(QNetworkRequest(url));
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
+                loop.exec();
+            const QJsonObject top = QJsonDocument::fromJson(reply->readAll()).object();
+            reply->deleteLater();
+            return top.value(QLatin1String("responseData")).toObject().value(QLatin1String("language")).toString();
         }
 
         std::unique_ptr<BuiltInService> service;
@@ -373,6 +391,27 @@ private Q_SLOTS:
         QCOMPARE(split.join(QString()), text);
     }
 
+    // The server is asked about a text's language only when the offline detector is
+    // unsure, and its answer comes back in the catalogue's codes.
+    void detectionAsksTheServerWhenUnsure()
+    {
+        FakeHttpServer server;
+        server.setReply(FakeHttpServer::json("[{\"confidence\":87.5,\"language\":\"zt\"}]"));
+        Service service(upstreamAt(server, QStringLiteral("key")));
+        QCOMPARE(service.Detect(QStringLiteral("Сегодня хорошая погода, и мы идём гулять в парк.")), u"ru"_s);
+        QVERIFY(server.requests().isEmpty());
+
+        QCOMPARE(service.Detect(QStringLiteral("ok")), u"zh-TW"_s);
+        QCOMPARE(pathsOf(server), (QList<QByteArray>{"POST /detect"}));
+        const QJsonObject body = bodyOf(server.requests().first());
+        QCOMPARE(body.value(QLatin1String("q")).toString(), u"ok"_s);
+        QCOMPARE(body.value(QLatin1String("api_key")).toString(), u"key"_s);
+
+        // A failing server leaves the offline answer, unsure as it is, standing.
+        server.setReply(FakeHttpServer::json("{\"error\":\"Slowdown\"}", 429));
+        QCOMPARE(service.Detect(QStringLiteral("ok")), u"en"_s);
+    }
+
     void settingsNameTheServer()
     {
         WriteSettingsFile("[Services]\nUpstreamUrl = http://127.0.0.1:5000/lt/\nUpstreamApiKey= abc \n"
@@ -386,6 +425,9 @@ private Q_SLOTS:
         QCOMPARE(upstream.timeoutMs, 4000); // the user reads the server's time-out, not the program's
         QCOMPARE(upstream.proxy.type(), QNetworkProxy::NoProxy);
         QCOMPARE(UpstreamSettingsFor(ServiceSettings{}).timeoutMs, 29000);
+        ServiceSettings bare;
+        bare.upstreamUrl = QStringLiteral("127.0.0.1:5000");
+        QCOMPARE(UpstreamSettingsFor(bare).url, QUrl(QStringLiteral("http://127.0.0.1:5000")));
     }
 
     void serverAddressMustBeHttp()

@@ -54,6 +54,8 @@ public:
 
     void AddTranslationEngine(std::unique_ptr<TranslationEngine> engine);
     void SetDetector(std::unique_ptr<LanguageDetector> detector);
+    // The detector handed over (to be wrapped by another one, say).
+    std::unique_ptr<LanguageDetector> TakeDetector() { return std::move(m_detector); }
 
     // Nullptr when no engine covers the direction.
     TranslationEngine* EngineFor(const QString& sourceCode, const QString& targetCode) const;

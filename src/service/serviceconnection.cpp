@@ -14,7 +14,9 @@ ServiceConnection::ServiceConnection(ServiceSettings settings) : m_settings(std:
     auto engines = ServiceEngines::CreateDefault();
     if (!m_settings.upstreamUrl.isEmpty()) {
         // Last, after every offline engine: only what they leave goes online.
-        engines->AddTranslationEngine(std::make_unique<UpstreamEngine>(UpstreamSettingsFor(m_settings)));
+        auto upstream = std::make_unique<UpstreamEngine>(UpstreamSettingsFor(m_settings));
+        engines->SetDetector(std::make_unique<UpstreamAssistedDetector>(engines->TakeDetector(), *upstream));
+        engines->AddTranslationEngine(std::move(upstream));
     }
     m_service = std::make_unique<BuiltInService>(std::move(engines));
     if (!m_service->Start()) {

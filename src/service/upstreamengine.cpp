@@ -12,6 +12,8 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Like the rest of the service, these reasons are in English: they travel in the
@@ -49,6 +51,22 @@ Trimmed splitBlanks(const QString& text)
     while (end > start && text.at(end - 1).isSpace())
         --end;
     return {text.left(start), text.mid(start, end - start), text.mid(end)};
+}
+
+// The catalogue's code for a code of the server.
+QString catalogueCodeFor(const QString& serverCode)
+{
+    if (serverCode == u"zh" || serverCode == u"zh-Hans" || serverCode == u"zh-CN")
+        return QStringLiteral("zh-CN");
+    if (serverCode == u"zt" || serverCode == u"zh-Hant" || serverCode == u"zh-TW")
+        return QStringLiteral("zh-TW");
+    if (serverCode == u"he")
+        return QStringLiteral("iw");
+    if (serverCode == u"nb")
+        return QStringLiteral("no");
+    if (serverCode == u"fil")
+        return QStringLiteral("tl");
+    return serverCode;
 }
 
 } // namespace
@@ -145,6 +163,30 @@ QString UpstreamEngine::Translate(const QString& text, const QString& sourceCode
         translation += part.tail;
     }
     return translation;
+}
+
+Detection UpstreamEngine::DetectLanguage(const QString& text)
+{
+    QJsonObject request;
+    request.insert(QLatin1String("q"), text);
+    if (!m_settings.apiKey.isEmpty())
+        request.insert(QLatin1String("api_key"), m_settings.apiKey);
+    const Reply reply = exchange(QStringLiteral("/detect"), QJsonDocument(request).toJson(QJsonDocument::Compact),
+                                 QDeadlineTimer(m_settings.timeoutMs));
+    if (reply.status != 200)
+        failWithReply(reply);
+    // The likeliest first: [{"language": "en", "confidence": 90.0}, ...]
+    const QJsonArray found = QJsonDocument::fromJson(reply.body).array();
+    const QJsonObject best = found.isEmpty() ? QJsonObject() : found.at(0).toObject();
+    Detection detection;
+    const QString code = best.value(QLatin1String("language")).toString();
+    const double confidence = best.value(QLatin1String("confidence")).toDouble() / 100.0;
+    if (code.isEmpty() || confidence <= 0)
+        return detection;
+    detection.language = catalogueCodeFor(code);
+    detection.confidence = std::min(confidence, 1.0);
+    detection.isReliable = detection.confidence >= 0.5;
+    return detection;
 }
 
 const UpstreamEngine::Languages& UpstreamEngine::languages(const QDeadlineTimer& deadline)
@@ -293,4 +335,23 @@ void UpstreamEngine::failWithReply(const Reply& reply) const
     if (reply.status >= 500)
         throw EngineError(english("The translation server %1 failed: %2").arg(serverName(), message));
     throw EngineError(english("The translation server %1 refused the request: %2").arg(serverName(), message));
+}
+
+UpstreamAssistedDetector::UpstreamAssistedDetector(std::unique_ptr<LanguageDetector> offline,
+                                                   UpstreamEngine& upstream)
+    : m_offline(std::move(offline)), m_upstream(upstream)
+{
+}
+
+Detection UpstreamAssistedDetector::Detect(const QString& text)
+{
+    const Detection offline = m_offline ? m_offline->Detect(text) : Detection{};
+    if (offline.isReliable && !offline.language.isEmpty())
+        return offline;
+    try {
+        const Detection online = m_upstream.DetectLanguage(text);
+        return online.language.isEmpty() ? offline : online;
+    } catch (const EngineError&) {
+        return offline;
+    }
 }

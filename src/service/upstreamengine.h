@@ -36,6 +36,10 @@ public:
     bool Covers(const QString& sourceCode, const QString& targetCode) const override;
     QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
 
+    // What the server tells of the language of a text (POST /detect), with the
+    // catalogue's codes. Throws EngineError.
+    Detection DetectLanguage(const QString& text);
+
     // The server as messages name it: scheme, host and port.
     QString serverName() const;
 
@@ -72,4 +76,18 @@ private:
     UpstreamSettings m_settings;
     std::mutex m_languagesMutex;
     std::optional<Languages> m_languages;
+};
+
+// The offline detector first; the online server only for a text that the offline one
+// cannot tell for sure. An unreachable server leaves the offline answer standing.
+class UpstreamAssistedDetector final : public LanguageDetector
+{
+public:
+    // upstream must outlive the detector (both belong to the same ServiceEngines).
+    UpstreamAssistedDetector(std::unique_ptr<LanguageDetector> offline, UpstreamEngine& upstream);
+    Detection Detect(const QString& text) override;
+
+private:
+    std::unique_ptr<LanguageDetector> m_offline;
+    UpstreamEngine& m_upstream;
 };
