@@ -335,6 +335,37 @@ private Q_SLOTS:
         QVERIFY2(answer.details.endsWith(expected), qPrintable(answer.details));
     }
 
+    // The proxy handed to the service carries the requests to the server; a proxy that
+    // cannot be reached is named in the reason.
+    void throughTheProxy()
+    {
+        FakeHttpServer proxy;
+        serveLanguages(proxy);
+        proxy.enqueue(FakeHttpServer::json(translated(QStringLiteral("via the proxy"))));
+        UpstreamSettings upstream;
+        upstream.url = QUrl(QStringLiteral("http://translate.invalid:5000"));
+        upstream.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port());
+        {
+            Service service(upstream);
+            const Answer answer = service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh"));
+            QCOMPARE(answer.translation, u"via the proxy"_s);
+            QCOMPARE(proxy.requests().first().target, QByteArray("http://translate.invalid:5000/languages"));
+            QCOMPARE(proxy.requests().last().target, QByteArray("http://translate.invalid:5000/translate"));
+        }
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 closedPort = closed.serverPort();
+        closed.close();
+        upstream.proxy.setPort(closedPort);
+        Service service(upstream);
+        const Answer answer = service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh"));
+        QVERIFY2(answer.details.startsWith(u"The translation server http://translate.invalid:5000 could not be "
+                                           u"reached through the proxy 127.0.0.1:"_s +
+                                           QString::number(closedPort)),
+                 qPrintable(answer.details));
+    }
+
     void offlineDirectionNeverGoesOnline()
     {
         FakeHttpServer server;

@@ -296,10 +296,20 @@ UpstreamEngine::Reply UpstreamEngine::exchange(const QString& path, const std::o
         const QString proxy = m_settings.proxy.type() == QNetworkProxy::NoProxy
                                   ? QString()
                                   : QStringLiteral("%1:%2").arg(m_settings.proxy.hostName()).arg(m_settings.proxy.port());
+        const bool viaProxy = !proxy.isEmpty();
+        const auto throughProxy = [&] {
+            return EngineError(english("The translation server %1 could not be reached through the proxy %2: %3")
+                                   .arg(serverName(), proxy, reply->errorString()));
+        };
         switch (reply->error()) {
         case QNetworkReply::ConnectionRefusedError:
+            // Through a proxy, the connection refused is the proxy's.
+            if (viaProxy)
+                throw throughProxy();
             throw EngineError(english("The translation server %1 refused the connection").arg(serverName()));
         case QNetworkReply::HostNotFoundError:
+            if (viaProxy)
+                throw throughProxy();
             throw EngineError(english("The translation server %1 was not found (unknown host)").arg(serverName()));
         case QNetworkReply::TimeoutError:
             throw EngineError(english("The translation server %1 did not answer in time").arg(serverName()));
@@ -309,8 +319,7 @@ UpstreamEngine::Reply UpstreamEngine::exchange(const QString& path, const std::o
         case QNetworkReply::ProxyTimeoutError:
         case QNetworkReply::ProxyAuthenticationRequiredError:
         case QNetworkReply::UnknownProxyError:
-            throw EngineError(english("The translation server %1 could not be reached through the proxy %2: %3")
-                                  .arg(serverName(), proxy, reply->errorString()));
+            throw throughProxy();
         default:
             throw EngineError(english("The translation server %1 could not be reached: %2")
                                   .arg(serverName(), reply->errorString()));
