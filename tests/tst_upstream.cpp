@@ -35,11 +35,10 @@ constexpr int kRowEnglish = 10;
 
 // What a server of that protocol lists: English, Chinese, Hebrew and Norwegian, with
 // no direction between Hebrew and Norwegian.
-const QByteArray kLanguages =
-    "[{\"code\":\"en\",\"name\":\"English\",\"targets\":[\"en\",\"zh\",\"he\",\"nb\"]},"
-    "{\"code\":\"zh\",\"name\":\"Chinese\",\"targets\":[\"en\",\"zh\"]},"
-    "{\"code\":\"he\",\"name\":\"Hebrew\",\"targets\":[\"en\",\"he\"]},"
-    "{\"code\":\"nb\",\"name\":\"Norwegian\",\"targets\":[\"en\",\"nb\"]}]";
+const QByteArray kLanguages = "[{\"code\":\"en\",\"name\":\"English\",\"targets\":[\"en\",\"zh\",\"he\",\"nb\"]},"
+                              "{\"code\":\"zh\",\"name\":\"Chinese\",\"targets\":[\"en\",\"zh\"]},"
+                              "{\"code\":\"he\",\"name\":\"Hebrew\",\"targets\":[\"en\",\"he\"]},"
+                              "{\"code\":\"nb\",\"name\":\"Norwegian\",\"targets\":[\"en\",\"nb\"]}]";
 
 QByteArray translated(const QString& text)
 {
@@ -123,10 +122,8 @@ private:
             reply->deleteLater();
             Answer answer;
             answer.hasData = top.value(QLatin1String("responseData")).isObject();
-            answer.translation = top.value(QLatin1String("responseData"))
-                                     .toObject()
-                                     .value(QLatin1String("translatedText"))
-                                     .toString();
+            answer.translation =
+                top.value(QLatin1String("responseData")).toObject().value(QLatin1String("translatedText")).toString();
             answer.details = top.value(QLatin1String("responseDetails")).toString();
             return answer;
         }
@@ -169,11 +166,11 @@ private Q_SLOTS:
         Service service(upstreamAt(server, QStringLiteral("s3cret-key")));
         QVERIFY(service.access);
 
-        const Answer answer = service.Translate(QStringLiteral("软件和鼠标"), QStringLiteral("zh-CN"), QStringLiteral("en"));
+        const Answer answer =
+            service.Translate(QStringLiteral("软件和鼠标"), QStringLiteral("zh-CN"), QStringLiteral("en"));
         QVERIFY2(answer.hasData, qPrintable(answer.details));
         QCOMPARE(answer.translation, QStringLiteral("Software &amp; mouse")); // as the JSON service escapes it
-        QCOMPARE(pathsOf(server),
-                 (QList<QByteArray>{"GET /languages", "GET /frontend/settings", "POST /translate"}));
+        QCOMPARE(pathsOf(server), (QList<QByteArray>{"GET /languages", "GET /frontend/settings", "POST /translate"}));
         const auto& post = server.requests().at(2);
         QVERIFY(post.header("Content-Type").startsWith("application/json"));
         const QJsonObject body = bodyOf(post);
@@ -202,8 +199,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("serverTarget");
         const QByteArray older = "[{\"code\":\"en\"},{\"code\":\"zh\"},{\"code\":\"zt\"},{\"code\":\"he\"},"
                                  "{\"code\":\"nb\"},{\"code\":\"tl\"}]";
-        const QByteArray newer = "[{\"code\":\"en\",\"targets\":[\"zh-Hans\",\"zh-Hant\"]},"
-                                 "{\"code\":\"zh-Hans\",\"targets\":[\"en\"]},{\"code\":\"zh-Hant\",\"targets\":[\"en\"]}]";
+        const QByteArray newer =
+            "[{\"code\":\"en\",\"targets\":[\"zh-Hans\",\"zh-Hant\"]},"
+            "{\"code\":\"zh-Hans\",\"targets\":[\"en\"]},{\"code\":\"zh-Hant\",\"targets\":[\"en\"]}]";
         QTest::newRow("zh-TW as zt") << older << u"zh-TW"_s << u"en"_s << u"zt"_s << u"en"_s;
         QTest::newRow("iw as he") << older << u"iw"_s << u"en"_s << u"he"_s << u"en"_s;
         QTest::newRow("no as nb") << older << u"en"_s << u"no"_s << u"en"_s << u"nb"_s;
@@ -279,8 +277,8 @@ private Q_SLOTS:
                                       << u"failed: Bad Gateway"_s;
         QTest::newRow("moved") << 301 << QByteArray("Moved Permanently") << QByteArray()
                                << u"sends its requests elsewhere"_s;
-        QTest::newRow("no translation in the reply") << 200 << QByteArray("OK") << QByteArray("{\"text\":\"x\"}")
-                                                     << u"sent a reply without a translation"_s;
+        QTest::newRow("no translation in the reply")
+            << 200 << QByteArray("OK") << QByteArray("{\"text\":\"x\"}") << u"sent a reply without a translation"_s;
     }
     void serverErrorsInWords()
     {
@@ -347,7 +345,8 @@ private Q_SLOTS:
         upstream.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port());
         {
             Service service(upstream);
-            const Answer answer = service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh"));
+            const Answer answer =
+                service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh"));
             QCOMPARE(answer.translation, u"via the proxy"_s);
             QCOMPARE(proxy.requests().first().target, QByteArray("http://translate.invalid:5000/languages"));
             QCOMPARE(proxy.requests().last().target, QByteArray("http://translate.invalid:5000/translate"));
@@ -403,14 +402,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("pieces");
         QTest::newRow("within the limit") << u"Short. Text."_s << 50 << QStringList{u"Short. Text."_s};
         QTest::newRow("no limit") << u"Short. Text."_s << 0 << QStringList{u"Short. Text."_s};
-        QTest::newRow("lines first") << u"Aaaa. Bbbb.\nCccc."_s << 14
-                                     << QStringList{u"Aaaa. Bbbb.\n"_s, u"Cccc."_s};
+        QTest::newRow("lines first") << u"Aaaa. Bbbb.\nCccc."_s << 14 << QStringList{u"Aaaa. Bbbb.\n"_s, u"Cccc."_s};
         QTest::newRow("sentences") << u"Aaaa. Bbbb. Cccc."_s << 12 << QStringList{u"Aaaa. Bbbb. "_s, u"Cccc."_s};
-        QTest::newRow("Chinese sentences") << u"你好。我们走吧。好的。"_s << 8
-                                           << QStringList{u"你好。我们走吧。"_s, u"好的。"_s};
+        QTest::newRow("Chinese sentences")
+            << u"你好。我们走吧。好的。"_s << 8 << QStringList{u"你好。我们走吧。"_s, u"好的。"_s};
         QTest::newRow("words") << u"aaaa bbbb cccc"_s << 7 << QStringList{u"aaaa "_s, u"bbbb "_s, u"cccc"_s};
-        QTest::newRow("hard cut keeps pairs whole") << u"a\U0001F600\U0001F600"_s << 2
-                                                    << QStringList{u"a"_s, u"\U0001F600"_s, u"\U0001F600"_s};
+        QTest::newRow("hard cut keeps pairs whole")
+            << u"a\U0001F600\U0001F600"_s << 2 << QStringList{u"a"_s, u"\U0001F600"_s, u"\U0001F600"_s};
     }
     void splitForLimit()
     {

@@ -141,8 +141,8 @@ QString UpstreamEngine::Translate(const QString& text, const QString& sourceCode
         return text;
     const QString scheme = m_settings.url.scheme().toLower();
     if (!m_settings.url.isValid() || m_settings.url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
-        throw EngineError(english("The translation server address \"%1\" is not an http or https address")
-                              .arg(serverName()));
+        throw EngineError(
+            english("The translation server address \"%1\" is not an http or https address").arg(serverName()));
     }
     const QDeadlineTimer deadline(m_settings.timeoutMs);
     const Languages& known = languages(deadline);
@@ -251,8 +251,7 @@ QString UpstreamEngine::translatePiece(const QString& piece, const QString& sour
         failWithReply(reply);
     const QJsonValue translated = QJsonDocument::fromJson(reply.body).object().value(QLatin1String("translatedText"));
     if (!translated.isString()) {
-        throw EngineError(
-            english("The translation server %1 sent a reply without a translation").arg(serverName()));
+        throw EngineError(english("The translation server %1 sent a reply without a translation").arg(serverName()));
     }
     return translated.toString();
 }
@@ -293,9 +292,10 @@ UpstreamEngine::Reply UpstreamEngine::exchange(const QString& path, const std::o
                               .arg((m_settings.timeoutMs + 999) / 1000));
     }
     if (answer.status == 0) {
-        const QString proxy = m_settings.proxy.type() == QNetworkProxy::NoProxy
-                                  ? QString()
-                                  : QStringLiteral("%1:%2").arg(m_settings.proxy.hostName()).arg(m_settings.proxy.port());
+        const QString proxy =
+            m_settings.proxy.type() == QNetworkProxy::NoProxy
+                ? QString()
+                : QStringLiteral("%1:%2").arg(m_settings.proxy.hostName()).arg(m_settings.proxy.port());
         const bool viaProxy = !proxy.isEmpty();
         const auto throughProxy = [&] {
             return EngineError(english("The translation server %1 could not be reached through the proxy %2: %3")
@@ -321,8 +321,8 @@ UpstreamEngine::Reply UpstreamEngine::exchange(const QString& path, const std::o
         case QNetworkReply::UnknownProxyError:
             throw throughProxy();
         default:
-            throw EngineError(english("The translation server %1 could not be reached: %2")
-                                  .arg(serverName(), reply->errorString()));
+            throw EngineError(
+                english("The translation server %1 could not be reached: %2").arg(serverName(), reply->errorString()));
         }
     }
     answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toLatin1();
@@ -346,8 +346,7 @@ void UpstreamEngine::failWithReply(const Reply& reply) const
     throw EngineError(english("The translation server %1 refused the request: %2").arg(serverName(), message));
 }
 
-UpstreamAssistedDetector::UpstreamAssistedDetector(std::unique_ptr<LanguageDetector> offline,
-                                                   UpstreamEngine& upstream)
+UpstreamAssistedDetector::UpstreamAssistedDetector(std::unique_ptr<LanguageDetector> offline, UpstreamEngine& upstream)
     : m_offline(std::move(offline)), m_upstream(upstream)
 {
 }
