@@ -7,14 +7,15 @@
 
 #include <algorithm>
 
-ServiceConnection::ServiceConnection(ServiceSettings settings) : m_settings(std::move(settings))
+ServiceConnection::ServiceConnection(ServiceSettings settings, const QNetworkProxy& upstreamProxy)
+    : m_settings(std::move(settings))
 {
     if (!m_settings.jsonServiceHost.isEmpty() && !m_settings.webFormHost.isEmpty())
         return;
     auto engines = ServiceEngines::CreateDefault();
     if (!m_settings.upstreamUrl.isEmpty()) {
         // Last, after every offline engine: only what they leave goes online.
-        auto upstream = std::make_unique<UpstreamEngine>(UpstreamSettingsFor(m_settings));
+        auto upstream = std::make_unique<UpstreamEngine>(UpstreamSettingsFor(m_settings, upstreamProxy));
         engines->SetDetector(std::make_unique<UpstreamAssistedDetector>(engines->TakeDetector(), *upstream));
         engines->AddTranslationEngine(std::move(upstream));
     }
@@ -31,9 +32,10 @@ ServiceConnection::ServiceConnection(ServiceSettings settings) : m_settings(std:
         m_settings.webFormHost = m_service->hostAndPort();
 }
 
-UpstreamSettings UpstreamSettingsFor(const ServiceSettings& settings)
+UpstreamSettings UpstreamSettingsFor(const ServiceSettings& settings, const QNetworkProxy& proxy)
 {
     UpstreamSettings upstream;
+    upstream.proxy = proxy;
     upstream.url = QUrl::fromUserInput(settings.upstreamUrl);
     upstream.apiKey = settings.upstreamApiKey;
     // A second less than the program's own deadline for the whole request, so the

@@ -2,6 +2,7 @@
 
 #include "settings/settingsfile.h"
 
+#include <QNetworkProxy>
 #include <QString>
 
 #include <memory>
@@ -11,8 +12,10 @@ class BuiltInService;
 class BuiltInServiceAccess;
 class QNetworkAccessManager;
 
-// How the built-in service reaches the online server that the settings name.
-UpstreamSettings UpstreamSettingsFor(const ServiceSettings& settings);
+// How the built-in service reaches the online server that the settings name: through
+// the given proxy (the program's own, when it is on), since that server is off the machine.
+UpstreamSettings UpstreamSettingsFor(const ServiceSettings& settings,
+                                     const QNetworkProxy& proxy = QNetworkProxy(QNetworkProxy::NoProxy));
 
 // Where the program's requests go. A service that the settings leave unnamed is served
 // by the built-in service, started here on a free port of 127.0.0.1; a named one is
@@ -22,7 +25,8 @@ class ServiceConnection final
 public:
     // When the built-in service is needed and cannot start, the unnamed services stay
     // empty and startError() says why.
-    explicit ServiceConnection(ServiceSettings settings);
+    explicit ServiceConnection(ServiceSettings settings,
+                               const QNetworkProxy& upstreamProxy = QNetworkProxy(QNetworkProxy::NoProxy));
     ~ServiceConnection();
     ServiceConnection(const ServiceConnection&) = delete;
     ServiceConnection& operator=(const ServiceConnection&) = delete;

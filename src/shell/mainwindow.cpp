@@ -4,6 +4,7 @@
 
 #include "service/serviceconnection.h"
 #include "settings/inifile.h"
+#include "settings/upstreamkey.h"
 #include "settings/keyring.h"
 #include "settings/proxysettings.h"
 #include "shell/about.h"
@@ -83,7 +84,11 @@ void TFrm_Main::InitMainWindow()
 {
     LoadProxyData();
     ApplyProxyState();
-    FServices = std::make_unique<ServiceConnection>(LoadServiceSettings(IniFile::load(SettingsFilePath())));
+    ServiceSettings services = LoadServiceSettings(IniFile::load(SettingsFilePath()));
+    if (!services.upstreamApiKey.isEmpty())
+        services.upstreamApiKey = ProtectedUpstreamApiKey(SettingsFilePath());
+    // The online server leaves the machine: it goes through the program's proxy as set now.
+    FServices = std::make_unique<ServiceConnection>(std::move(services), IdHTTP1->proxy());
     FClient = std::make_unique<TranslationClient>(*FHttpReq, *IdHTTP1, FServices->settings());
     if (QNetworkAccessManager* builtInHttp = FServices->builtInHttp())
         FClient->UseBuiltInService(*builtInHttp, FServices->builtInHost());
