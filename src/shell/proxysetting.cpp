@@ -12,6 +12,7 @@
 #include "translation/textutil.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QShowEvent>
 
 QPointer<TFrm_ProxySetting> Frm_ProxySetting;
@@ -41,6 +42,15 @@ void TFrm_ProxySetting::FormCreate()
     adjustSize();
     CentreOnPrimaryScreen(*this);
     new CentreOnceFramed(*this);
+}
+
+void TFrm_ProxySetting::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The dialog has a fixed size that the user cannot change: a new size comes from its
+    // texts or the style settling after it was shown, and it stays centred.
+    if (isVisible())
+        CentreOnPrimaryScreen(*this);
 }
 
 void TFrm_ProxySetting::showEvent(QShowEvent* event)
