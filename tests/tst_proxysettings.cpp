@@ -408,14 +408,16 @@ private Q_SLOTS:
             }
             // Centred on the whole screen, also after it was moved during an earlier opening.
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            QCOMPARE(dialog.frameGeometry().topLeft(),
-                     screen.topLeft() + CentredTopLeft(screen.size(), dialog.frameGeometry().size()));
+            // The window system may report the frame a moment after the dialog appears.
+            QTRY_COMPARE(dialog.frameGeometry().topLeft(),
+                         screen.topLeft() + CentredTopLeft(screen.size(), dialog.frameGeometry().size()));
             dialog.move(3, 5);
         });
         WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            QCOMPARE(dialog.frameGeometry().topLeft(),
-                     screen.topLeft() + CentredTopLeft(screen.size(), dialog.frameGeometry().size()));
+            // The window system may report the frame a moment after the dialog appears.
+            QTRY_COMPARE(dialog.frameGeometry().topLeft(),
+                         screen.topLeft() + CentredTopLeft(screen.size(), dialog.frameGeometry().size()));
         });
     }
 

@@ -15,9 +15,7 @@ ServiceConnection::ServiceConnection(ServiceSettings settings, const QNetworkPro
     auto engines = ServiceEngines::CreateDefault();
     if (!m_settings.upstreamUrl.isEmpty()) {
         // Last, after every offline engine: only what they leave goes online.
-        auto upstream = std::make_unique<UpstreamEngine>(UpstreamSettingsFor(m_settings, upstreamProxy));
-        engines->SetDetector(std::make_unique<UpstreamAssistedDetector>(engines->TakeDetector(), *upstream));
-        engines->AddTranslationEngine(std::move(upstream));
+        AddUpstreamEngine(*engines, UpstreamSettingsFor(m_settings, upstreamProxy));
     }
     m_service = std::make_unique<BuiltInService>(std::move(engines));
     if (!m_service->Start()) {

@@ -4,10 +4,13 @@
 #include "service/builtinservice.h"
 #include "service/engines.h"
 #include "service/servicetoken.h"
+#include "service/upstreamengine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QNetworkProxy>
+#include <QUrl>
 #include <QTextStream>
 
 #include <cstdio>
@@ -92,7 +95,21 @@ int main(int argc, char* argv[])
     const QCommandLineOption directionsOption(QStringLiteral("directions"),
                                               QStringLiteral("List the installed offline translation directions "
                                                              "and exit."));
-    parser.addOptions({listenOption, tokenFileOption, tokenOption, directionsOption});
+    const QCommandLineOption upstreamOption(
+        QStringLiteral("upstream"),
+        QStringLiteral("Send the directions no offline engine covers to this LibreTranslate-compatible server "
+                       "(http or https address)."),
+        QStringLiteral("URL"));
+    const QCommandLineOption upstreamKeyFileOption(
+        QStringLiteral("upstream-key-file"),
+        QStringLiteral("Read the online server's API key from FILE, which must be a regular file that only its "
+                       "owner (you or root) can read and write."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption upstreamProxyOption(
+        QStringLiteral("upstream-proxy"),
+        QStringLiteral("Reach the online server through this HTTP proxy."), QStringLiteral("HOST:PORT"));
+    parser.addOptions({listenOption, tokenFileOption, tokenOption, directionsOption, upstreamOption,
+                       upstreamKeyFileOption, upstreamProxyOption});
     parser.process(app);
 
     if (parser.isSet(directionsOption)) {
@@ -123,7 +140,34 @@ int main(int argc, char* argv[])
             return fail(problem);
     }
 
-    BuiltInService service;
+    auto engines = ServiceEngines::CreateDefault();
+    if (parser.isSet(upstreamOption)) {
+        UpstreamSettings upstream;
+        upstream.url = QUrl(parser.value(upstreamOption));
+        if (!upstream.url.isValid() || (upstream.url.scheme() != u"http" && upstream.url.scheme() != u"https"))
+            return fail(QStringLiteral("--upstream wants an http or https address"));
+        if (parser.isSet(upstreamKeyFileOption)) {
+            QString error;
+            const std::optional<QByteArray> key = ReadServiceTokenFile(parser.value(upstreamKeyFileOption), &error);
+            if (!key)
+                return fail(QStringLiteral("--upstream-key-file: ") + error);
+            upstream.apiKey = QString::fromUtf8(*key);
+        }
+        if (parser.isSet(upstreamProxyOption)) {
+            const QString value = parser.value(upstreamProxyOption);
+            const QString host = value.section(u':', 0, -2);
+            bool ok = false;
+            const uint port = value.section(u':', -1).toUInt(&ok);
+            if (host.isEmpty() || !ok || port == 0 || port > 65535)
+                return fail(QStringLiteral("--upstream-proxy wants HOST:PORT"));
+            upstream.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port));
+        }
+        AddUpstreamEngine(*engines, upstream);
+    } else if (parser.isSet(upstreamKeyFileOption) || parser.isSet(upstreamProxyOption)) {
+        return fail(QStringLiteral("--upstream-key-file and --upstream-proxy go with --upstream URL"));
+    }
+
+    BuiltInService service(std::move(engines));
     service.SetToken(token);
     if (!service.Start(listen->address, listen->port))
         return fail(service.errorString());

@@ -363,3 +363,10 @@ Detection UpstreamAssistedDetector::Detect(const QString& text)
         return offline;
     }
 }
+
+void AddUpstreamEngine(ServiceEngines& engines, const UpstreamSettings& settings)
+{
+    auto upstream = std::make_unique<UpstreamEngine>(settings);
+    engines.SetDetector(std::make_unique<UpstreamAssistedDetector>(engines.TakeDetector(), *upstream));
+    engines.AddTranslationEngine(std::move(upstream));
+}

@@ -91,3 +91,7 @@ private:
     std::unique_ptr<LanguageDetector> m_offline;
     UpstreamEngine& m_upstream;
 };
+
+// Adds an engine for the online server after every engine already there (only what the
+// offline engines leave goes online), and lets it assist the offline detector.
+void AddUpstreamEngine(ServiceEngines& engines, const UpstreamSettings& settings);
