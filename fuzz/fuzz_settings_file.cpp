@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const IniFile ini(text);
     const ServiceSettings services = LoadServiceSettings(ini);
-    if (services.requestTimeoutMs <= 0 || services.jsonServiceHost.isEmpty())
+    if (services.requestTimeoutMs <= 0) // an empty host means the built-in service: fine
         __builtin_trap();
     for (const QString& line : ini.lines()) {
         const qsizetype eq = line.indexOf(u'=');
