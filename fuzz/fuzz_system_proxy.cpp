@@ -17,14 +17,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (split.port.size() > 20 || split.server.contains(u':'))
         __builtin_trap();
 
-    // The same bytes as a machine-wide environment file.
+    // The same bytes as a machine-wide environment file: parsed on every input, read
+    // from a real file now and then (writing one per input would cost most of the run).
+    const QString machine = SystemProxyFromEnvironmentFile(bytes);
+    if (SplitSystemProxy(machine).port.size() > 20)
+        __builtin_trap();
+    static unsigned inputs = 0;
+    if (++inputs % 1024 != 1)
+        return 0;
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("environment"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(bytes);
         file.close();
-        (void)MachineSystemProxy(path);
+        if (MachineSystemProxy(path) != machine)
+            __builtin_trap();
     }
     return 0;
 }

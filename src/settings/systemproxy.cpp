@@ -59,7 +59,11 @@ QString MachineSystemProxy(const QString& environmentFile)
     QFile file(environmentFile);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray content = file.read(1 << 20);
+    return SystemProxyFromEnvironmentFile(file.read(1 << 20));
+}
+
+QString SystemProxyFromEnvironmentFile(const QByteArray& content)
+{
     QString value = EnvironmentFileValue(content, "http_proxy");
     if (value.trimmed().isEmpty())
         value = EnvironmentFileValue(content, "HTTP_PROXY");

@@ -10,6 +10,9 @@ QString UserSystemProxy();
 QString MachineSystemProxy(const QString& environmentFile);
 QString MachineSystemProxy();
 
+// The proxy named by the content of a pam_env style environment file.
+QString SystemProxyFromEnvironmentFile(const QByteArray& content);
+
 // The machine-wide environment file: /etc/environment unless set otherwise.
 QString MachineEnvironmentFile();
 void SetMachineEnvironmentFile(const QString& path);
