@@ -24,19 +24,6 @@ namespace {
 const QByteArray kOk =
     R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 enum class Pane
 {
     Source,

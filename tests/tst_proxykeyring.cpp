@@ -24,25 +24,6 @@ namespace {
 
 const QByteArray kOk = R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList FilesContaining(const QByteArray& text)
-{
-    QStringList found;
-    QDirIterator it(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (ReadAll(path).contains(text))
-            found.append(path);
-    }
-    return found;
-}
-
 std::optional<QString> StoredEntry()
 {
     return ReadProxySection(IniFile::load(SettingsFilePath())).keyringEntry;
@@ -157,8 +138,8 @@ private Q_SLOTS:
         pressOkWith(u"  First-Secret-1 "_qs);
         const std::optional<QString> first = StoredEntry();
         QVERIFY(first);
-        QVERIFY2(ReadAll(SettingsFilePath()).contains("\nproxyPwd=keyring:"), ReadAll(SettingsFilePath()).constData());
-        QCOMPARE(FilesContaining("First-Secret"), QStringList());
+        QVERIFY2(ReadBytes(SettingsFilePath()).contains("\nproxyPwd=keyring:"), ReadBytes(SettingsFilePath()).constData());
+        QCOMPARE(ConfigFilesContaining("First-Secret"), QStringList());
         QCOMPARE(Keyring::Read(*first), std::optional<QString>(u"First-Secret-1"_qs));
         QCOMPARE(WebFormClient(*m_window).proxy().password(), u"First-Secret-1"_qs);
 
@@ -176,11 +157,11 @@ private Q_SLOTS:
         QVERIFY(second && *second != *first);
         QCOMPARE(Keyring::Read(*second), std::optional<QString>(u"Second-Secret-2"_qs));
         QCOMPARE(Keyring::Read(*first), std::nullopt);
-        QCOMPARE(FilesContaining("Second-Secret"), QStringList());
+        QCOMPARE(ConfigFilesContaining("Second-Secret"), QStringList());
 
         // Clearing the password deletes its entry.
         pressOkWith(QString());
-        QVERIFY(ReadAll(SettingsFilePath()).endsWith("\nproxyPwd=\n"));
+        QVERIFY(ReadBytes(SettingsFilePath()).endsWith("\nproxyPwd=\n"));
         QCOMPARE(Keyring::Read(*second), std::nullopt);
         QCOMPARE(WebFormClient(*m_window).proxy().password(), QString());
     }
@@ -192,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(WebFormClient(*m_window).proxy().password(), u"Clear-Secret-3"_qs);
         QCOMPARE(shownPassword(), u"Clear-Secret-3"_qs);
         pressOkWith(u"Clear-Secret-3"_qs);
-        QCOMPARE(FilesContaining("Clear-Secret"), QStringList());
+        QCOMPARE(ConfigFilesContaining("Clear-Secret"), QStringList());
         QVERIFY(StoredEntry());
 
         // A marker whose entry is missing counts as an empty password.
@@ -208,7 +189,7 @@ private Q_SLOTS:
         pressOkWith(u"Kept-Secret-4"_qs);
         const std::optional<QString> kept = StoredEntry();
         QVERIFY(kept);
-        const QByteArray before = ReadAll(SettingsFilePath());
+        const QByteArray before = ReadBytes(SettingsFilePath());
         // The settings file is a folder now: it can be neither read nor replaced.
         QVERIFY(QFile::rename(SettingsFilePath(), SettingsFilePath() + u".saved"_qs));
         QVERIFY(QDir().mkdir(SettingsFilePath()));
@@ -222,10 +203,10 @@ private Q_SLOTS:
         QCOMPARE(boxes.first().text, u"Unable to write to "_qs + SettingsFilePath());
         QVERIFY(QDir().rmdir(SettingsFilePath()));
         QVERIFY(QFile::rename(SettingsFilePath() + u".saved"_qs, SettingsFilePath()));
-        QCOMPARE(ReadAll(SettingsFilePath()), before);
+        QCOMPARE(ReadBytes(SettingsFilePath()), before);
         QCOMPARE(Keyring::Read(*kept), std::optional<QString>(u"Kept-Secret-4"_qs));
         QCOMPARE(WebFormClient(*m_window).proxy().password(), u"Kept-Secret-4"_qs);
-        QCOMPARE(FilesContaining("Other-Secret"), QStringList());
+        QCOMPARE(ConfigFilesContaining("Other-Secret"), QStringList());
     }
 
     void longTextsGoThroughTheProxy()
@@ -246,14 +227,14 @@ private Q_SLOTS:
         QVERIFY(m_form.requests().first().body.endsWith(sentText));
         QCOMPARE(m_form.requests().first().header("Proxy-Authorization"), QByteArray()); // not passed on
         const QByteArray formRequest = "POST http://" + m_form.hostAndPort().toUtf8() + "/";
-        QTRY_VERIFY2(ReadAll(m_proxyLog).contains(formRequest), ReadAll(m_proxyLog).right(2000).constData());
+        QTRY_VERIFY2(ReadBytes(m_proxyLog).contains(formRequest), ReadBytes(m_proxyLog).right(2000).constData());
 
         // A short text goes to the JSON service directly, not through the program's proxy.
         ui.mm_Source->setPlainText(u"short"_qs);
         ui.btn_Translate->click();
         QCOMPARE(ui.mm_des->toPlainText(), u"translated\n"_qs);
         QCOMPARE(m_json.requests().size(), 1);
-        QVERIFY(!ReadAll(m_proxyLog).contains(m_json.hostAndPort().toUtf8()));
+        QVERIFY(!ReadBytes(m_proxyLog).contains(m_json.hostAndPort().toUtf8()));
     }
 
     void proxyFailuresNameTheProxy_data()

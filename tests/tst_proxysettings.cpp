@@ -23,33 +23,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-// Every file under the configuration folder that contains the text.
-QStringList FilesContaining(const QByteArray& text)
-{
-    QStringList found;
-    QDirIterator it(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (ReadAll(path).contains(text))
-            found.append(path);
-    }
-    return found;
-}
-
 struct DialogState
 {
     bool isProxy = false;
@@ -114,7 +87,7 @@ private:
         });
     }
 
-    QByteArray settingsFile() const { return ReadAll(SettingsFilePath()); }
+    QByteArray settingsFile() const { return ReadBytes(SettingsFilePath()); }
 
 private Q_SLOTS:
     void init()
@@ -186,9 +159,9 @@ private Q_SLOTS:
         ProxyInput input{true, false, QStringLiteral("h"), QStringLiteral("1"), QStringLiteral("u"), QString()};
         const QString path = m_scratch.filePath(QStringLiteral("order/System.ini"));
         QDir().mkpath(QFileInfo(path).absolutePath());
-        WriteAll(path, "[Services]\nWebFormHost=x\n");
+        WriteBytes(path, "[Services]\nWebFormHost=x\n");
         WriteProxySettings(path, input);
-        QCOMPARE(ReadAll(path), QByteArray("[Services]\nWebFormHost=x\n[ProxyInfo]\nIsProxy=1\nIsIEProxy=0\n"
+        QCOMPARE(ReadBytes(path), QByteArray("[Services]\nWebFormHost=x\n[ProxyInfo]\nIsProxy=1\nIsIEProxy=0\n"
                                            "ProxyServer=h\nProxyPort=1\nProxyUserName=u\nproxyPwd=\n"));
     }
 
@@ -259,7 +232,7 @@ private Q_SLOTS:
         QString why;
         QVERIFY(!ini.save(blocked, &why));
         QVERIFY(!why.isEmpty());
-        QCOMPARE(ReadAll(path), QByteArray("[ProxyInfo]\nIsProxy=1\n"));
+        QCOMPARE(ReadBytes(path), QByteArray("[ProxyInfo]\nIsProxy=1\n"));
     }
 
     // --- the system's proxy ------------------------------------------------------------
@@ -290,9 +263,9 @@ private Q_SLOTS:
     void machineWideProxy()
     {
         const QString file = m_scratch.filePath(QStringLiteral("environment"));
-        WriteAll(file, "PATH=\"/usr/bin\"\nexport http_proxy=\"http://wide.example:8000/\"\n");
+        WriteBytes(file, "PATH=\"/usr/bin\"\nexport http_proxy=\"http://wide.example:8000/\"\n");
         QCOMPARE(MachineSystemProxy(file), QStringLiteral("wide.example:8000"));
-        WriteAll(file, "HTTP_PROXY=upper.example:81\n");
+        WriteBytes(file, "HTTP_PROXY=upper.example:81\n");
         QCOMPARE(MachineSystemProxy(file), QStringLiteral("upper.example:81"));
         QCOMPARE(MachineSystemProxy(m_scratch.filePath(QStringLiteral("missing"))), QString());
     }
@@ -347,7 +320,7 @@ private Q_SLOTS:
             QVERIFY2(e.message().contains(u"could not be stored securely"_qs), qPrintable(e.message()));
         }
         QCOMPARE(settingsFile(), before);
-        QCOMPARE(FilesContaining("Secret-123"), QStringList());
+        QCOMPARE(ConfigFilesContaining("Secret-123"), QStringList());
         // A protected value whose keyring cannot be reached is an empty password.
         QCOMPARE(Keyring::Read(u"ProxyInfo/proxyPwd-1"_qs), std::nullopt);
     }
@@ -367,7 +340,7 @@ private Q_SLOTS:
             QVERIFY2(boxes.first().text.contains(u"无法将密码安全地保存到桌面密钥环"_qs), qPrintable(boxes.first().text));
         });
         QCOMPARE(settingsFile(), before);
-        QCOMPARE(FilesContaining("Secret-456"), QStringList());
+        QCOMPARE(ConfigFilesContaining("Secret-456"), QStringList());
         QCOMPARE(WebFormClient(*m_window).proxy().hostName(), u"old.example"_qs);
         QCOMPARE(openAndRead().server, u"old.example"_qs);
     }
@@ -448,7 +421,7 @@ private Q_SLOTS:
             qputenv("http_proxy", userValue);
         if (!machineFile.isEmpty()) {
             const QString file = m_scratch.filePath(QStringLiteral("environment"));
-            WriteAll(file, machineFile);
+            WriteBytes(file, machineFile);
             SetMachineEnvironmentFile(file);
         }
         startWindow("[ProxyInfo]\nIsProxy=1\nProxyServer=typed.example\nProxyPort=9\nProxyUserName=me\n");
@@ -611,7 +584,7 @@ private Q_SLOTS:
         startWindow("[ProxyInfo]\nIsProxy=1\nProxyServer=stored.example\nProxyPort=1\n");
         const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
         const QString blocker = m_scratch.filePath(QStringLiteral("a-file"));
-        WriteAll(blocker, "not a folder");
+        WriteBytes(blocker, "not a folder");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QStringLiteral("/config")));
         const QString unwritable = SettingsFilePath();
         WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {

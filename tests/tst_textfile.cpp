@@ -1,5 +1,6 @@
 // Text files as the panes read and write them, on real files.
 #include "shell/textfile.h"
+#include "testenv.h"
 #include "translation/errors.h"
 
 #include <QDir>
@@ -23,19 +24,6 @@ QByteArray Utf16(const QString& text, bool bigEndian)
         bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
     }
     return bytes;
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // The error text of a failing call, or "<no error>".

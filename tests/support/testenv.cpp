@@ -3,8 +3,10 @@
 #include "settings/settingsfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 void IsolateUserFolders()
 {
@@ -32,4 +34,30 @@ QByteArray ServicesSection(const QString& jsonHost, const QString& webFormHost, 
 {
     return "[Services]\nJsonServiceHost=" + jsonHost.toUtf8() + "\nWebFormHost=" + webFormHost.toUtf8() +
            "\nRequestTimeoutMs=" + QByteArray::number(timeoutMs) + "\n";
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList ConfigFilesContaining(const QByteArray& text)
+{
+    QStringList found;
+    QDirIterator it(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (ReadBytes(path).contains(text))
+            found.append(path);
+    }
+    return found;
 }

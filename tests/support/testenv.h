@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Points the user's configuration, data and cache folders at a private temporary
 // folder, so that no test reads or writes the developer's own settings. Call it before
@@ -13,3 +14,12 @@ void WriteSettingsFile(const QByteArray& content);
 
 // A [Services] section that points both services at host with a short deadline.
 QByteArray ServicesSection(const QString& jsonHost, const QString& webFormHost, int timeoutMs = 1500);
+
+// Writes a file whole; a test fails when it cannot.
+void WriteBytes(const QString& path, const QByteArray& bytes);
+
+// A file's bytes, or "<missing>" when it cannot be read.
+QByteArray ReadBytes(const QString& path);
+
+// Every file under the (private) configuration folder that contains the text.
+QStringList ConfigFilesContaining(const QByteArray& text);
