@@ -1,5 +1,6 @@
 // The main window's notification-area icon, stay-on-top, exit, side bar and information boxes.
 #include "testenv.h"
+#include "urlcatcher.h"
 
 #include "shell/about.h"
 #include "shell/mainwindow.h"
@@ -24,17 +25,6 @@
 #include <QWindow>
 
 namespace {
-
-class UrlCatcher final : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 // What the frame's minimise button does: the desktop minimises the native window and
 // tells the widget afterwards.

@@ -1,5 +1,6 @@
 // The side bar's links, the text editor, the help and advertising boxes and the About dialog.
 #include "testenv.h"
+#include "urlcatcher.h"
 
 #include "shell/about.h"
 #include "shell/infoboxes.h"
@@ -21,18 +22,6 @@
 #include <QTimer>
 
 namespace {
-
-// Takes the addresses the program hands to the desktop.
-class UrlCatcher final : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 void WriteFile(const QString& path, const QByteArray& content, bool executable = false)
 {
