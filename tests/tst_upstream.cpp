@@ -1,6 +1,7 @@
 // The online translation server behind the built-in service: a fake server of the
 // same protocol on 127.0.0.1, reached through the service and from the window.
 #include "fakehttpserver.h"
+#include "proxydialogdriver.h"
 #include "testenv.h"
 
 #include "service/builtinservice.h"
@@ -496,6 +497,37 @@ private Q_SLOTS:
         ui.btn_Translate->click();
         QVERIFY(ui.mm_des->toPlainText().contains(QStringLiteral("軟體和滑鼠")));
         QVERIFY(server.requests().isEmpty());
+    }
+
+    // A proxy the user sets while the program runs carries the online server's
+    // requests from the next translation on, without a restart.
+    void proxySetWhileTheProgramRuns()
+    {
+        FakeHttpServer proxy;
+        serveLanguages(proxy);
+        proxy.enqueue(FakeHttpServer::json(translated(QStringLiteral("via the proxy"))));
+        WriteSettingsFile("[Services]\nUpstreamUrl=http://translate.invalid:5000\n");
+        m_window = std::make_unique<TFrm_Main>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
+            auto& ui = dialog.controls();
+            ui.cb_IsProxy->setChecked(true);
+            ui.cb_IsIeProxy->setChecked(false);
+            ui.edt_Server->setText(QStringLiteral("127.0.0.1"));
+            ui.edt_Port->setText(QString::number(proxy.port()));
+            QTest::mouseClick(ui.btn_ok, Qt::LeftButton);
+        });
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 1); // "设置成功"
+
+        Ui::TFrm_Main& ui = m_window->controls();
+        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
+        ui.CB_Des->setCurrentIndex(kRowEnglish);
+        ui.mm_Source->setPlainText(QStringLiteral("你好"));
+        ui.btn_Translate->click();
+        QCOMPARE(ui.mm_des->toPlainText(), QStringLiteral("via the proxy\n"));
+        QCOMPARE(proxy.requests().size(), 3);
+        QCOMPARE(proxy.requests().last().target, QByteArray("http://translate.invalid:5000/translate"));
     }
 
     void wrongKeyFromTheWindow()

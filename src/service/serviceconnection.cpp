@@ -13,9 +13,10 @@ ServiceConnection::ServiceConnection(ServiceSettings settings, const QNetworkPro
     if (!m_settings.jsonServiceHost.isEmpty() && !m_settings.webFormHost.isEmpty())
         return;
     auto engines = ServiceEngines::CreateDefault();
+    UpstreamEngine* upstream = nullptr;
     if (!m_settings.upstreamUrl.isEmpty()) {
         // Last, after every offline engine: only what they leave goes online.
-        AddUpstreamEngine(*engines, UpstreamSettingsFor(m_settings, upstreamProxy));
+        upstream = &AddUpstreamEngine(*engines, UpstreamSettingsFor(m_settings, upstreamProxy));
     }
     m_service = std::make_unique<BuiltInService>(std::move(engines));
     if (!m_service->Start()) {
@@ -23,6 +24,7 @@ ServiceConnection::ServiceConnection(ServiceSettings settings, const QNetworkPro
         m_service.reset();
         return;
     }
+    m_upstream = upstream;
     m_http = std::make_unique<BuiltInServiceAccess>(m_service->hostAndPort(), m_service->token());
     if (m_settings.jsonServiceHost.isEmpty())
         m_settings.jsonServiceHost = m_service->hostAndPort();
@@ -48,6 +50,12 @@ ServiceConnection::~ServiceConnection()
     // Requests still open on the client end before the service goes.
     m_http.reset();
     m_service.reset();
+}
+
+void ServiceConnection::SetUpstreamProxy(const QNetworkProxy& proxy)
+{
+    if (m_upstream)
+        m_upstream->SetProxy(proxy);
 }
 
 QNetworkAccessManager* ServiceConnection::builtInHttp() const

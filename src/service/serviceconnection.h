@@ -10,6 +10,7 @@
 struct UpstreamSettings;
 class BuiltInService;
 class BuiltInServiceAccess;
+class UpstreamEngine;
 class QNetworkAccessManager;
 
 // How the built-in service reaches the online server that the settings name: through
@@ -41,9 +42,14 @@ public:
     QString builtInHost() const;
     QString startError() const { return m_startError; }
 
+    // The proxy to the online server from now on: the program's own, as the user last
+    // applied it. Nothing happens when no online server is set.
+    void SetUpstreamProxy(const QNetworkProxy& proxy);
+
 private:
     ServiceSettings m_settings;
     std::unique_ptr<BuiltInService> m_service;
     std::unique_ptr<BuiltInServiceAccess> m_http;
+    UpstreamEngine* m_upstream = nullptr; // belongs to m_service's engines
     QString m_startError;
 };

@@ -73,6 +73,18 @@ QString catalogueCodeFor(const QString& serverCode)
 
 UpstreamEngine::UpstreamEngine(UpstreamSettings settings) : m_settings(std::move(settings)) {}
 
+void UpstreamEngine::SetProxy(const QNetworkProxy& proxy)
+{
+    const std::lock_guard lock(m_proxyMutex);
+    m_settings.proxy = proxy;
+}
+
+QNetworkProxy UpstreamEngine::proxy() const
+{
+    const std::lock_guard lock(m_proxyMutex);
+    return m_settings.proxy;
+}
+
 bool UpstreamEngine::Covers(const QString& sourceCode, const QString& targetCode) const
 {
     // Which directions the server has is known only after asking it; a direction it
@@ -265,8 +277,9 @@ UpstreamEngine::Reply UpstreamEngine::exchange(const QString& path, const std::o
     request.setRawHeader("Accept", "application/json");
     if (jsonBody)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const QNetworkProxy proxy = this->proxy();
     QNetworkAccessManager access;
-    access.setProxy(m_settings.proxy);
+    access.setProxy(proxy);
     // The key goes to the address configured and nowhere else.
     access.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = jsonBody ? access.post(request, *jsonBody) : access.get(request);
@@ -292,14 +305,11 @@ UpstreamEngine::Reply UpstreamEngine::exchange(const QString& path, const std::o
                               .arg((m_settings.timeoutMs + 999) / 1000));
     }
     if (answer.status == 0) {
-        const QString proxy =
-            m_settings.proxy.type() == QNetworkProxy::NoProxy
-                ? QString()
-                : QStringLiteral("%1:%2").arg(m_settings.proxy.hostName()).arg(m_settings.proxy.port());
-        const bool viaProxy = !proxy.isEmpty();
+        const bool viaProxy = proxy.type() != QNetworkProxy::NoProxy;
+        const QString proxyName = QStringLiteral("%1:%2").arg(proxy.hostName()).arg(proxy.port());
         const auto throughProxy = [&] {
             return EngineError(english("The translation server %1 could not be reached through the proxy %2: %3")
-                                   .arg(serverName(), proxy, reply->errorString()));
+                                   .arg(serverName(), proxyName, reply->errorString()));
         };
         switch (reply->error()) {
         case QNetworkReply::ConnectionRefusedError:
@@ -364,9 +374,11 @@ Detection UpstreamAssistedDetector::Detect(const QString& text)
     }
 }
 
-void AddUpstreamEngine(ServiceEngines& engines, const UpstreamSettings& settings)
+UpstreamEngine& AddUpstreamEngine(ServiceEngines& engines, const UpstreamSettings& settings)
 {
     auto upstream = std::make_unique<UpstreamEngine>(settings);
-    engines.SetDetector(std::make_unique<UpstreamAssistedDetector>(engines.TakeDetector(), *upstream));
+    UpstreamEngine& engine = *upstream;
+    engines.SetDetector(std::make_unique<UpstreamAssistedDetector>(engines.TakeDetector(), engine));
     engines.AddTranslationEngine(std::move(upstream));
+    return engine;
 }

@@ -43,6 +43,11 @@ public:
     // The server as messages name it: scheme, host and port.
     QString serverName() const;
 
+    // The proxy of the requests that start from now on (the user may change it while
+    // the service runs; requests under way keep theirs).
+    void SetProxy(const QNetworkProxy& proxy);
+    QNetworkProxy proxy() const;
+
     // The codes by which a server may know a catalogue language, the likeliest first.
     static QStringList ServerCodeCandidates(const QString& catalogueCode);
     // A text cut at line breaks, else at sentence ends, else anywhere, into pieces of at
@@ -73,7 +78,8 @@ private:
     Reply exchange(const QString& path, const std::optional<QByteArray>& jsonBody, const QDeadlineTimer& deadline);
     [[noreturn]] void failWithReply(const Reply& reply) const;
 
-    UpstreamSettings m_settings;
+    UpstreamSettings m_settings; // its proxy is guarded by m_proxyMutex
+    mutable std::mutex m_proxyMutex;
     std::mutex m_languagesMutex;
     std::optional<Languages> m_languages;
 };
@@ -93,5 +99,6 @@ private:
 };
 
 // Adds an engine for the online server after every engine already there (only what the
-// offline engines leave goes online), and lets it assist the offline detector.
-void AddUpstreamEngine(ServiceEngines& engines, const UpstreamSettings& settings);
+// offline engines leave goes online), and lets it assist the offline detector. The
+// engine belongs to engines.
+UpstreamEngine& AddUpstreamEngine(ServiceEngines& engines, const UpstreamSettings& settings);

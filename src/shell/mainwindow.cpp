@@ -153,6 +153,10 @@ void TFrm_Main::SaveProxyData(bool aIsProxy, bool aIsIeProxy, const QString& aPr
 void TFrm_Main::ApplyProxyState()
 {
     ApplyProxy(*IdHTTP1, FIsProxy, FProxyServer, FProxyPort, FProxyUserName, FproxyPwd);
+    // The built-in service's online server is off the machine too: same proxy, from the
+    // next request on (also once the password has come from the keyring at start-up).
+    if (FServices)
+        FServices->SetUpstreamProxy(IdHTTP1->proxy());
 }
 
 void TFrm_Main::btn_proxyClick()
