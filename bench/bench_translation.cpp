@@ -14,11 +14,9 @@ namespace {
 
 QString mixedText(qsizetype utf8Bytes)
 {
-    QString text;
     const QString chunk = QStringLiteral("Hello, world 你好世界 ");
-    while (text.toUtf8().size() < utf8Bytes)
-        text += chunk;
-    return text;
+    const qsizetype chunkBytes = chunk.toUtf8().size();
+    return chunk.repeated((utf8Bytes + chunkBytes - 1) / chunkBytes);
 }
 
 void BM_UrlEncode(benchmark::State& state)
