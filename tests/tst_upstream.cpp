@@ -280,6 +280,9 @@ private Q_SLOTS:
                                << u"sends its requests elsewhere"_s;
         QTest::newRow("no translation in the reply")
             << 200 << QByteArray("OK") << QByteArray("{\"text\":\"x\"}") << u"sent a reply without a translation"_s;
+        QTest::newRow("reply over the limit") << 200 << QByteArray("OK")
+                                              << "{\"translatedText\":\"" + QByteArray(5000, 'x') + "\"}"
+                                              << u"sent a reply larger than 4 KiB"_s;
     }
     void serverErrorsInWords()
     {
@@ -294,7 +297,9 @@ private Q_SLOTS:
         if (status == 301)
             reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://elsewhere.example/translate")));
         server.enqueue(reply);
-        Service service(upstreamAt(server, QStringLiteral("wrong-key")));
+        UpstreamSettings upstream = upstreamAt(server, QStringLiteral("wrong-key"));
+        upstream.maxReplyBytes = 4096;
+        Service service(upstream);
         const Answer answer = service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
         QVERIFY(!answer.hasData);
         QVERIFY2(answer.details.startsWith(u"The translation server http://"_s + server.hostAndPort() + u' '),

@@ -4,6 +4,7 @@
 #include "testenv.h"
 
 #include "translation/errors.h"
+#include "translation/httpexchange.h"
 #include "translation/replycharset.h"
 #include "translation/translationclient.h"
 #include "translation/webform.h"
@@ -11,12 +12,39 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
 
 const QByteArray kPage = "<html><body><span id=result_box class=x><span>\xe4\xbd\xa0\xe5\xa5\xbd</span></span>"
                          "</div><div id=gt-res-tools></div></body></html>";
+
+// A server whose reply never ends: a header without Content-Length, then text for as
+// long as the client reads.
+class EndlessReplyServer final
+{
+public:
+    EndlessReplyServer()
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(&m_server);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+                    if (socket->bytesToWrite() < 65536)
+                        socket->write(QByteArray(16384, 'x'));
+                });
+            }
+        });
+    }
+    QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
 
 } // namespace
 
@@ -140,6 +168,35 @@ private Q_SLOTS:
             QCOMPARE(error.message(), message);
         }
         QCOMPARE(m_form->requests().size(), 1); // a redirect is not followed
+    }
+
+    // A reply over the limit is refused as soon as it is known to be too large, whether
+    // announced by its length or streamed without end; a reply at the limit is read.
+    void replyOverTheLimitIsRefused_data()
+    {
+        QTest::addColumn<int>("bodySize"); // -1: the endless server
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the limit") << 1024 << false;
+        QTest::newRow("announced over it") << 1025 << true;
+        QTest::newRow("never ending") << -1 << true;
+    }
+    void replyOverTheLimitIsRefused()
+    {
+        QFETCH(int, bodySize);
+        QFETCH(bool, refused);
+        EndlessReplyServer endless;
+        m_form->setReply(FakeHttpServer::page(QByteArray(std::max(bodySize, 0), 'a')));
+        const QString host = bodySize < 0 ? endless.hostAndPort() : m_form->hostAndPort();
+        QNetworkRequest request(QUrl(u"http://" + host + u"/page"));
+        try {
+            const HttpReply reply = ExchangeModal(*m_http, request, "GET", {}, 20000, 1024);
+            QVERIFY(!refused);
+            QCOMPARE(reply.body.size(), bodySize);
+        } catch (const TramlexError& error) {
+            QVERIFY2(refused, qPrintable(error.message()));
+            QCOMPARE(error.message(),
+                     QStringLiteral("The server %1 sent a reply larger than 1 KiB; it was not read.").arg(host));
+        }
     }
 
     void pageWithoutTranslationIsAnError()

@@ -148,6 +148,10 @@
         <source>The server %1 did not answer within %2 seconds.</source>
         <translation>服务器 %1 在 %2 秒内没有应答。</translation>
     </message>
+    <message>
+        <source>The server %1 sent a reply larger than %2; it was not read.</source>
+        <translation>服务器 %1 发来的应答超过 %2，未予读取。</translation>
+    </message>
 </context>
 <context>
     <name>QuickLinkTexts</name>

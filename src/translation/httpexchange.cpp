@@ -4,6 +4,7 @@
 #include "translation/errors.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -106,7 +107,7 @@ bool IsExchangeRunning()
 }
 
 HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
-                        const QByteArray& body, int timeoutMs)
+                        const QByteArray& body, int timeoutMs, qint64 maxReplyBytes)
 {
     if (!request.url().isValid() || request.url().host().isEmpty()) {
         throw TramlexError(QCoreApplication::translate("Network", "The service address \"%1\" is not valid.")
@@ -122,8 +123,22 @@ HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request,
     ++g_runningExchanges;
     ModalWait wait;
     QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &ModalWait::quit);
+    // Announced (Content-Length) or received so far: either over the limit ends the wait.
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &wait, [&](qint64 received, qint64 total) {
+        if (received > maxReplyBytes || total > maxReplyBytes) {
+            tooLarge = true;
+            wait.quit();
+        }
+    });
     const bool finished = reply->isFinished() || wait.exec(timeoutMs);
     --g_runningExchanges;
+
+    if (tooLarge || reply->bytesAvailable() > maxReplyBytes) {
+        throw TramlexError(
+            QCoreApplication::translate("Network", "The server %1 sent a reply larger than %2; it was not read.")
+                .arg(hostOf(request), QLocale::c().formattedDataSize(maxReplyBytes, 0)));
+    }
 
     if (!finished && wait.deadlinePassed()) {
         throw TramlexError(QCoreApplication::translate("Network", "The server %1 did not answer within %2 seconds.")

@@ -8,6 +8,10 @@
 
 class QNetworkAccessManager;
 
+// The most a reply may hold. A translation, or the page around one, is far smaller; a
+// server sending more is broken or hostile, and reading it all could exhaust memory.
+inline constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
+
 // A complete HTTP reply, whatever its status.
 struct HttpReply
 {
@@ -23,13 +27,14 @@ struct HttpReply
 
 // Sends one request and waits for its whole reply. The wait is modal: the windows keep
 // painting, but user input that arrives meanwhile is discarded (not replayed later).
-// The request is aborted when it has not finished within timeoutMs.
+// The request is aborted when it has not finished within timeoutMs, or as soon as the
+// reply is known to hold more than maxReplyBytes (an error naming the host).
 //
 // A reply with any HTTP status is returned. Failures to get a reply at all throw
 // TramlexError with a sentence naming the host (or the proxy) and what went wrong;
 // a quit of the program during the wait throws OperationCancelled.
 HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
-                        const QByteArray& body, int timeoutMs);
+                        const QByteArray& body, int timeoutMs, qint64 maxReplyBytes = kMaxReplyBytes);
 
 // True while ExchangeModal waits for a reply.
 bool IsExchangeRunning();
