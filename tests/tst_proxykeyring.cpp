@@ -22,6 +22,9 @@
 
 namespace {
 
+constexpr int kRowChineseSimplified = 3;
+constexpr int kRowEnglish = 10;
+
 const QByteArray kOk = R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
 
 std::optional<QString> StoredEntry()
@@ -235,6 +238,37 @@ private Q_SLOTS:
         QCOMPARE(ui.mm_des->toPlainText(), u"translated\n"_qs);
         QCOMPARE(m_json.requests().size(), 1);
         QVERIFY(!ReadBytes(m_proxyLog).contains(m_json.hostAndPort().toUtf8()));
+    }
+
+    // The built-in service's online server is off the machine: its requests take the
+    // program's proxy, with the password that comes from the keyring after start-up.
+    void onlineServerGoesThroughTheProxy()
+    {
+        FakeHttpServer online;
+        online.enqueue(FakeHttpServer::json(R"([{"code":"en","name":"English","targets":["en","zh"]},)"
+                                            R"({"code":"zh","name":"Chinese","targets":["en","zh"]}])"));
+        online.enqueue(FakeHttpServer::json(R"({"charLimit":-1})"));
+        online.enqueue(FakeHttpServer::json(R"({"translatedText":"Mouse"})"));
+        startWindow();
+        pressOkWith(m_proxyPassword);
+        IniFile settings = IniFile::load(SettingsFilePath());
+        settings.setValue(u"Services"_qs, u"JsonServiceHost"_qs, QString()); // the built-in service
+        settings.setValue(u"Services"_qs, u"WebFormHost"_qs, QString());
+        settings.setValue(u"Services"_qs, u"UpstreamUrl"_qs, u"http://"_qs + online.hostAndPort());
+        QVERIFY(settings.save(SettingsFilePath()));
+        restartWindow();
+        QTRY_COMPARE(WebFormClient(*m_window).proxy().password(), m_proxyPassword);
+
+        auto& ui = m_window->controls();
+        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
+        ui.CB_Des->setCurrentIndex(kRowEnglish);
+        ui.mm_Source->setPlainText(u"鼠标"_qs);
+        ui.btn_Translate->click();
+        QCOMPARE(ui.mm_des->toPlainText(), u"Mouse\n"_qs);
+        QCOMPARE(online.requests().size(), 3);
+        QCOMPARE(online.requests().last().header("Proxy-Authorization"), QByteArray()); // not passed on
+        const QByteArray translateRequest = "POST http://" + online.hostAndPort().toUtf8() + "/translate";
+        QTRY_VERIFY2(ReadBytes(m_proxyLog).contains(translateRequest), ReadBytes(m_proxyLog).right(2000).constData());
     }
 
     void proxyFailuresNameTheProxy_data()
