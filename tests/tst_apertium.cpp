@@ -1,5 +1,6 @@
 // Offline translation with the installed Apertium pairs, through the built-in service
 // over real HTTP on 127.0.0.1, and the service run on its own as tramlex-service.
+#include "fakehttpserver.h"
 #include "testenv.h"
 
 #include "service/apertiumengine.h"
@@ -26,6 +27,8 @@
 #include <csignal>
 
 #include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -73,6 +76,24 @@ std::vector<Answer> waitForAll(const std::vector<QNetworkReply*>& replies)
     for (QNetworkReply* reply : replies)
         answers.push_back(reply->isFinished() ? answerOf(reply) : Answer{});
     return answers;
+}
+
+// Starts tramlex-service on a free port of 127.0.0.1; its "host:port", or empty when it
+// did not come up.
+QString startService(QProcess& service, const QStringList& arguments)
+{
+    service.setProcessChannelMode(QProcess::SeparateChannels);
+    service.start(QStringLiteral(TRAMLEX_SERVICE_PATH),
+                  QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + arguments);
+    if (!service.waitForStarted())
+        return {};
+    for (int i = 0; i < 300 && service.state() == QProcess::Running; ++i) {
+        service.waitForReadyRead(100);
+        const QString line = QString::fromUtf8(service.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("Listening on 127.0.0.1:")))
+            return line.mid(13);
+    }
+    return {};
 }
 
 QNetworkReply* requestTranslation(QNetworkAccessManager& http, const QString& hostAndPort, const QString& text,
@@ -443,17 +464,7 @@ private Q_SLOTS:
         writeFile(tokenFile, "s3cret-token\n", QFile::ReadOwner | QFile::WriteOwner);
 
         QProcess service;
-        service.setProcessChannelMode(QProcess::SeparateChannels);
-        service.start(QStringLiteral(TRAMLEX_SERVICE_PATH), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                                             QStringLiteral("--token-file"), tokenFile});
-        QVERIFY(service.waitForStarted());
-        QString hostAndPort;
-        for (int i = 0; i < 300 && hostAndPort.isEmpty() && service.state() == QProcess::Running; ++i) {
-            service.waitForReadyRead(100);
-            const QString line = QString::fromUtf8(service.readLine()).trimmed();
-            if (line.startsWith(QLatin1String("Listening on 127.0.0.1:")))
-                hostAndPort = line.mid(13);
-        }
+        const QString hostAndPort = startService(service, {QStringLiteral("--token-file"), tokenFile});
         QVERIFY2(!hostAndPort.isEmpty(), service.readAllStandardError().constData());
 
         QNetworkAccessManager http;
@@ -467,6 +478,39 @@ private Q_SLOTS:
         QCOMPARE(answers[1].responseStatus, 403);
         QCOMPARE(answers[1].translation, QString());
         QCOMPARE(answers[2].responseStatus, 403);
+        service.terminate();
+        QVERIFY(service.waitForFinished());
+    }
+
+    // With an online server, what no offline engine covers goes there, through the
+    // proxy given and with the key from its owner-only file.
+    void serviceExecutableWithOnlineServer()
+    {
+        QTemporaryDir folder;
+        const QString keyFile = folder.filePath(QStringLiteral("key"));
+        writeFile(keyFile, "online-key\n", QFile::ReadOwner | QFile::WriteOwner);
+        FakeHttpServer proxy;
+        proxy.enqueue(FakeHttpServer::json(R"([{"code":"en","name":"English","targets":["en","he"]},)"
+                                           R"({"code":"he","name":"Hebrew","targets":["en","he"]}])"));
+        proxy.enqueue(FakeHttpServer::json(R"({"charLimit":-1})"));
+        proxy.enqueue(FakeHttpServer::json(R"({"translatedText":"shalom"})"));
+
+        QProcess service;
+        const QString hostAndPort = startService(
+            service, {QStringLiteral("--token"), QStringLiteral("s3cret-token"), QStringLiteral("--upstream"),
+                      QStringLiteral("http://translate.invalid:5000"), QStringLiteral("--upstream-key-file"), keyFile,
+                      QStringLiteral("--upstream-proxy"), u"127.0.0.1:"_s + QString::number(proxy.port())});
+        QVERIFY2(!hostAndPort.isEmpty(), service.readAllStandardError().constData());
+        QNetworkAccessManager http;
+        http.setProxy(QNetworkProxy::NoProxy);
+        const std::vector<Answer> answers = waitForAll({requestTranslation(
+            http, hostAndPort, kHello, QStringLiteral("en"), QStringLiteral("iw"), "s3cret-token")});
+        QCOMPARE(answers[0].details, QString());
+        QCOMPARE(answers[0].translation, u"shalom"_s);
+        QCOMPARE(proxy.requests().size(), 3);
+        QCOMPARE(proxy.requests().last().target, QByteArray("http://translate.invalid:5000/translate"));
+        const QJsonObject sent = QJsonDocument::fromJson(proxy.requests().last().body).object();
+        QCOMPARE(sent.value(QLatin1String("api_key")).toString(), u"online-key"_s);
         service.terminate();
         QVERIFY(service.waitForFinished());
     }
@@ -492,6 +536,22 @@ private Q_SLOTS:
         QTest::newRow("bad address") << QStringList{QStringLiteral("--token"), QStringLiteral("a"),
                                                     QStringLiteral("--listen"), QStringLiteral("::1:80")}
                                      << QStringLiteral("ADDRESS:PORT");
+        const QStringList withOnline{QStringLiteral("--token"), QStringLiteral("a"), QStringLiteral("--upstream"),
+                                     QStringLiteral("http://translate.invalid")};
+        QTest::newRow("online server not http")
+            << QStringList{QStringLiteral("--token"), QStringLiteral("a"), QStringLiteral("--upstream"),
+                           QStringLiteral("file:///etc/passwd")}
+            << QStringLiteral("http or https");
+        QTest::newRow("online key file others can read")
+            << withOnline + QStringList{QStringLiteral("--upstream-key-file"), QStringLiteral("@open")}
+            << QStringLiteral("chmod 600");
+        QTest::newRow("proxy without a port")
+            << withOnline + QStringList{QStringLiteral("--upstream-proxy"), QStringLiteral("proxy.example")}
+            << QStringLiteral("HOST:PORT");
+        QTest::newRow("proxy without an online server")
+            << QStringList{QStringLiteral("--token"), QStringLiteral("a"), QStringLiteral("--upstream-proxy"),
+                           QStringLiteral("127.0.0.1:3128")}
+            << QStringLiteral("go with --upstream");
     }
     void serviceExecutableRefusals()
     {
