@@ -12,7 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ServiceSettings services = LoadServiceSettings(ini);
     if (services.requestTimeoutMs <= 0) // an empty host means the built-in service: fine
         __builtin_trap();
-    for (const QString& line : ini.lines()) {
+    // Every line's value as an integer and as a key of the proxy section; the lookups
+    // scan the file, so only the first lines are tried (else a long input costs its
+    // square and the run slows to a few hundred inputs a second).
+    const QStringList lines = ini.lines().mid(0, 64);
+    for (const QString& line : lines) {
         const qsizetype eq = line.indexOf(u'=');
         const int value = ParseProfileInt(eq < 0 ? line : line.mid(eq + 1), -7);
         (void)value;
