@@ -107,20 +107,12 @@ private:
                 access = std::make_unique<BuiltInServiceAccess>(service->hostAndPort(), service->token());
         }
 
-        // Through the JSON protocol, as the program asks; the event loop runs meanwhile,
-        // so the fake server on this thread answers.
+        // Through the JSON protocol, as the program asks.
         Answer Translate(const QString& text, const QString& source, const QString& target)
         {
             const QUrl url(QStringLiteral("http://%1/ajax/services/language/translate?v=1.0&q=%2&langpair=%3%7C%4")
                                .arg(service->hostAndPort(), UrlEncode(text), source, target));
-            QNetworkReply* reply = access->get(QNetworkRequest(url));
-            QEventLoop loop;
-            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-            if (!reply->isFinished())
-                loop.exec();
-            const QJsonObject top = QJsonDocument::fromJson(reply->readAll()).object();
-            reply->deleteLater();
+            const QJsonObject top = getJson(url);
             Answer answer;
             answer.hasData = top.value(QLatin1String("responseData")).isObject();
             answer.translation =
@@ -134,6 +126,14 @@ private:
         {
             const QUrl url(QStringLiteral("http://%1/ajax/services/language/detect?v=1.0&q=%2")
                                .arg(service->hostAndPort(), UrlEncode(text)));
+            const QJsonObject top = getJson(url);
+            return top.value(QLatin1String("responseData")).toObject().value(QLatin1String("language")).toString();
+        }
+
+        // The reply's JSON object; the event loop runs meanwhile, so the fake server on
+        // this thread answers.
+        QJsonObject getJson(const QUrl& url)
+        {
             QNetworkReply* reply = access->get(QNetworkRequest(url));
             QEventLoop loop;
             QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -142,7 +142,7 @@ private:
                 loop.exec();
             const QJsonObject top = QJsonDocument::fromJson(reply->readAll()).object();
             reply->deleteLater();
-            return top.value(QLatin1String("responseData")).toObject().value(QLatin1String("language")).toString();
+            return top;
         }
 
         std::unique_ptr<BuiltInService> service;
