@@ -1,12 +1,12 @@
 #include "service/upstreamengine.h"
 
 #include "service/serviceprotocol.h"
+#include "settings/replysizelimit.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -286,7 +286,6 @@ UpstreamEngine::Reply UpstreamEngine::exchange(const QString& path, const std::o
     QNetworkReply* reply = jsonBody ? access.post(request, *jsonBody) : access.get(request);
 
     bool timedOut = false;
-    bool tooLarge = false;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -295,18 +294,13 @@ UpstreamEngine::Reply UpstreamEngine::exchange(const QString& path, const std::o
         timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        if (received > m_settings.maxReplyBytes || total > m_settings.maxReplyBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    const ReplySizeLimit sizeLimit(*reply, m_settings.maxReplyBytes, [reply] { reply->abort(); });
     timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
     if (!reply->isFinished())
         loop.exec();
-    if (tooLarge || reply->bytesAvailable() > m_settings.maxReplyBytes) {
+    if (sizeLimit.exceeded()) {
         throw EngineError(english("The translation server %1 sent a reply larger than %2")
-                              .arg(serverName(), QLocale::c().formattedDataSize(m_settings.maxReplyBytes, 0)));
+                              .arg(serverName(), sizeLimit.limitText()));
     }
 
     Reply answer;

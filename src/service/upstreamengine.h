@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/engines.h"
+#include "settings/replysizelimit.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -20,8 +21,7 @@ struct UpstreamSettings
     QString apiKey; // sent with each translation when not empty
     QNetworkProxy proxy{QNetworkProxy::NoProxy};
     int timeoutMs = 30000; // overall deadline of one translation
-    // The most one reply may hold: more is a broken or hostile server, not a translation.
-    qint64 maxReplyBytes = 64 * 1024 * 1024;
+    qint64 maxReplyBytes = kMaxReplyBytes; // the most one reply may hold
 };
 
 // Translates through a LibreTranslate-compatible server: every direction that an

@@ -4,7 +4,6 @@
 #include "translation/errors.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -123,21 +122,14 @@ HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request,
     ++g_runningExchanges;
     ModalWait wait;
     QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &ModalWait::quit);
-    // Announced (Content-Length) or received so far: either over the limit ends the wait.
-    bool tooLarge = false;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &wait, [&](qint64 received, qint64 total) {
-        if (received > maxReplyBytes || total > maxReplyBytes) {
-            tooLarge = true;
-            wait.quit();
-        }
-    });
+    const ReplySizeLimit sizeLimit(*reply, maxReplyBytes, [&wait] { wait.quit(); });
     const bool finished = reply->isFinished() || wait.exec(timeoutMs);
     --g_runningExchanges;
 
-    if (tooLarge || reply->bytesAvailable() > maxReplyBytes) {
+    if (sizeLimit.exceeded()) {
         throw TramlexError(
             QCoreApplication::translate("Network", "The server %1 sent a reply larger than %2; it was not read.")
-                .arg(hostOf(request), QLocale::c().formattedDataSize(maxReplyBytes, 0)));
+                .arg(hostOf(request), sizeLimit.limitText()));
     }
 
     if (!finished && wait.deadlinePassed()) {

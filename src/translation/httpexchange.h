@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/replysizelimit.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkRequest>
@@ -7,10 +9,6 @@
 #include <QString>
 
 class QNetworkAccessManager;
-
-// The most a reply may hold. A translation, or the page around one, is far smaller; a
-// server sending more is broken or hostile, and reading it all could exhaust memory.
-inline constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
 
 // A complete HTTP reply, whatever its status.
 struct HttpReply
