@@ -151,6 +151,20 @@ private:
 
     std::unique_ptr<TFrm_Main> m_window;
 
+    // The window as a user starts it, with the settings file as the test wrote it.
+    void startWindow()
+    {
+        m_window = std::make_unique<TFrm_Main>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    static void chooseChineseToEnglish(Ui::TFrm_Main& ui)
+    {
+        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
+        ui.CB_Des->setCurrentIndex(kRowEnglish);
+    }
+
 private Q_SLOTS:
     void init() { MessageBoxes::setCapturing(true); }
     void cleanup()
@@ -486,12 +500,9 @@ private Q_SLOTS:
         serveLanguages(server);
         server.enqueue(FakeHttpServer::json(translated(QStringLiteral("Software and mouse"))));
         WriteSettingsFile("[Services]\nUpstreamUrl=http://" + server.hostAndPort().toUtf8() + "\n");
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        startWindow();
         Ui::TFrm_Main& ui = m_window->controls();
-        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
-        ui.CB_Des->setCurrentIndex(kRowEnglish);
+        chooseChineseToEnglish(ui);
         ui.mm_Source->setPlainText(QStringLiteral("软件和鼠标"));
         ui.btn_Translate->click();
         QCOMPARE(ui.mm_des->toPlainText(), QStringLiteral("Software and mouse\n"));
@@ -512,9 +523,7 @@ private Q_SLOTS:
         serveLanguages(proxy);
         proxy.enqueue(FakeHttpServer::json(translated(QStringLiteral("via the proxy"))));
         WriteSettingsFile("[Services]\nUpstreamUrl=http://translate.invalid:5000\n");
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        startWindow();
         WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
             auto& ui = dialog.controls();
             ui.cb_IsProxy->setChecked(true);
@@ -526,8 +535,7 @@ private Q_SLOTS:
         QCOMPARE(MessageBoxes::takeCaptured().size(), 1); // "设置成功"
 
         Ui::TFrm_Main& ui = m_window->controls();
-        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
-        ui.CB_Des->setCurrentIndex(kRowEnglish);
+        chooseChineseToEnglish(ui);
         ui.mm_Source->setPlainText(QStringLiteral("你好"));
         ui.btn_Translate->click();
         QCOMPARE(ui.mm_des->toPlainText(), QStringLiteral("via the proxy\n"));
@@ -542,12 +550,9 @@ private Q_SLOTS:
         server.enqueue(FakeHttpServer::json("{\"error\":\"Invalid API key\"}", 403));
         WriteSettingsFile("[Services]\nUpstreamUrl=http://" + server.hostAndPort().toUtf8() +
                           "\nUpstreamApiKey=not-the-key\n");
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        startWindow();
         Ui::TFrm_Main& ui = m_window->controls();
-        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
-        ui.CB_Des->setCurrentIndex(kRowEnglish);
+        chooseChineseToEnglish(ui);
         ui.mm_Source->setPlainText(QStringLiteral("软件和鼠标"));
         ui.btn_Translate->click();
         const auto boxes = MessageBoxes::takeCaptured();
