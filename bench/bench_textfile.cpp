@@ -1,7 +1,7 @@
 // Decoding a text file of 8 MiB: UTF-8 (Qt's converter) against the legacy Chinese path
 // (UTF-8 check, iconv for GB18030 and Big5, uchardet on a sample) and saving.
 // Run: build/bin/bench_textfile
-#include "shell/textfile.h"
+#include "core/textfile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // A JSON service reply -> translation text (or the error a user sees), and -> detected code.
-#include "translation/errors.h"
+#include "core/errors.h"
 #include "translation/jsonservice.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Any page a web-form reply may carry -> the translation a user sees, or a clear error.
-#include "translation/errors.h"
+#include "core/errors.h"
 #include "translation/resultpage.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // Any bytes through the text-file decoder: every file must come out as a text with "\n"
 // line breaks only, and a file without a mark that is not UTF-8 keeps all its bytes.
-#include "shell/textfile.h"
+#include "core/textfile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "fakehttpserver.h"
 #include "testenv.h"
 
-#include "translation/errors.h"
+#include "core/errors.h"
 #include "translation/jsonservice.h"
 #include "translation/urlencode.h"
 

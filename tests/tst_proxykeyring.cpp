@@ -10,7 +10,7 @@
 #include "settings/proxysettings.h"
 #include "settings/settingsfile.h"
 #include "shell/messageboxes.h"
-#include "translation/errors.h"
+#include "core/errors.h"
 #include "translation/httpexchange.h"
 #include "ui_mainwindow.h"
 

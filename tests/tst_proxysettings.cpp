@@ -12,7 +12,7 @@
 #include "settings/systemproxy.h"
 #include "shell/messageboxes.h"
 #include "shell/windowplacement.h"
-#include "translation/errors.h"
+#include "core/errors.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The translation cut out of the web form's result page and rendered to plain text.
-#include "translation/errors.h"
+#include "core/errors.h"
 #include "translation/resultpage.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Pure text functions: encoding, trimming, the catalogue, JSON lookups, character references.
 #include "settings/inifile.h"
 #include "translation/catalogue.h"
-#include "translation/errors.h"
+#include "core/errors.h"
 #include "translation/jsonservice.h"
 #include "translation/textutil.h"
 #include "translation/urlencode.h"

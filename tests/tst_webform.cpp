@@ -3,7 +3,7 @@
 #include "fakehttpserver.h"
 #include "testenv.h"
 
-#include "translation/errors.h"
+#include "core/errors.h"
 #include "translation/httpexchange.h"
 #include "translation/replycharset.h"
 #include "translation/translationclient.h"

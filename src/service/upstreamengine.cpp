@@ -1,7 +1,7 @@
 #include "service/upstreamengine.h"
 
 #include "service/serviceprotocol.h"
-#include "settings/replysizelimit.h"
+#include "core/replysizelimit.h"
 
 #include <QEventLoop>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "service/engines.h"
-#include "settings/replysizelimit.h"
+#include "core/replysizelimit.h"
 
 #include <QDeadlineTimer>
 #include <QHash>

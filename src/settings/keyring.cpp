@@ -1,7 +1,7 @@
 #include "settings/keyring.h"
 
-#include "settings/modalwait.h"
-#include "translation/errors.h"
+#include "core/modalwait.h"
+#include "core/errors.h"
 
 #include <QCoreApplication>
 

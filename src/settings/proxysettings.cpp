@@ -2,7 +2,7 @@
 
 #include "settings/inifile.h"
 #include "settings/keyring.h"
-#include "translation/errors.h"
+#include "core/errors.h"
 
 #include <QNetworkAccessManager>
 

@@ -3,7 +3,7 @@
 #include "settings/inifile.h"
 #include "settings/keyring.h"
 #include "settings/proxysettings.h"
-#include "translation/errors.h"
+#include "core/errors.h"
 
 QString ProtectedUpstreamApiKey(const QString& settingsPath)
 {

@@ -22,7 +22,7 @@
 #include "shell/traywindow.h"
 #include "shell/waitcursor.h"
 #include "shell/windowplacement.h"
-#include "translation/errors.h"
+#include "core/errors.h"
 #include "translation/textutil.h"
 #include "translation/translationclient.h"
 #include "translation/urlencode.h"

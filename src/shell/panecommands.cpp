@@ -1,7 +1,7 @@
 #include "shell/panecommands.h"
 
 #include "shell/panetext.h"
-#include "shell/textfile.h"
+#include "core/textfile.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>

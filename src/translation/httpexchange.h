@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/replysizelimit.h"
+#include "core/replysizelimit.h"
 
 #include <QByteArray>
 #include <QList>

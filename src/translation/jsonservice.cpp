@@ -1,6 +1,6 @@
 #include "translation/jsonservice.h"
 
-#include "translation/errors.h"
+#include "core/errors.h"
 #include "translation/httpexchange.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "translation/resultpage.h"
 
-#include "translation/errors.h"
+#include "core/errors.h"
 
 #include <QCoreApplication>
 #include <QTextDocument>

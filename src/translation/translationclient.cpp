@@ -1,7 +1,7 @@
 #include "translation/translationclient.h"
 
 #include "translation/detection.h"
-#include "translation/errors.h"
+#include "core/errors.h"
 #include "translation/jsonservice.h"
 #include "translation/resultpage.h"
 #include "translation/webform.h"

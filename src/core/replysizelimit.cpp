@@ -1,4 +1,4 @@
-#include "settings/replysizelimit.h"
+#include "core/replysizelimit.h"
 
 #include <QLocale>
 #include <QNetworkReply>

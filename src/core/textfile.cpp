@@ -1,6 +1,6 @@
-#include "shell/textfile.h"
+#include "core/textfile.h"
 
-#include "translation/errors.h"
+#include "core/errors.h"
 
 #include <QCoreApplication>
 #include <QDir>

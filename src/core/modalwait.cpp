@@ -1,4 +1,4 @@
-#include "settings/modalwait.h"
+#include "core/modalwait.h"
 
 #include <QCoreApplication>
 #include <QEvent>
