@@ -17,12 +17,15 @@ bool ModalWait::exec(int timeoutMs)
         loop.quit();
     });
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-    QCoreApplication::instance()->installEventFilter(this);
+    const bool filterInput = m_policy == DiscardInput;
+    if (filterInput)
+        QCoreApplication::instance()->installEventFilter(this);
     m_loop = &loop;
     deadline.start(timeoutMs);
     loop.exec();
     m_loop = nullptr;
-    QCoreApplication::instance()->removeEventFilter(this);
+    if (filterInput)
+        QCoreApplication::instance()->removeEventFilter(this);
     return m_quit;
 }
 

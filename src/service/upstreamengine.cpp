@@ -1,17 +1,15 @@
 #include "service/upstreamengine.h"
 
 #include "service/serviceprotocol.h"
-#include "core/replysizelimit.h"
+#include "core/networkexchange.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QLocale>
 #include <QNetworkRequest>
 #include <QTextBoundaryFinder>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -184,7 +182,7 @@ Detection UpstreamEngine::DetectLanguage(const QString& text)
     request.insert(QLatin1String("q"), text);
     if (!m_settings.apiKey.isEmpty())
         request.insert(QLatin1String("api_key"), m_settings.apiKey);
-    const Reply reply = exchange(QStringLiteral("/detect"), QJsonDocument(request).toJson(QJsonDocument::Compact),
+    const HttpReply reply = exchange(QStringLiteral("/detect"), QJsonDocument(request).toJson(QJsonDocument::Compact),
                                  QDeadlineTimer(m_settings.timeoutMs));
     if (reply.status != 200)
         failWithReply(reply);
@@ -208,7 +206,7 @@ const UpstreamEngine::Languages& UpstreamEngine::languages(const QDeadlineTimer&
     const std::lock_guard lock(m_languagesMutex);
     if (m_languages)
         return *m_languages;
-    const Reply reply = exchange(QStringLiteral("/languages"), std::nullopt, deadline);
+    const HttpReply reply = exchange(QStringLiteral("/languages"), std::nullopt, deadline);
     if (reply.status != 200)
         failWithReply(reply);
     const QJsonDocument document = QJsonDocument::fromJson(reply.body);
@@ -229,7 +227,7 @@ const UpstreamEngine::Languages& UpstreamEngine::languages(const QDeadlineTimer&
     }
     // The limit on the length of a text, when the server announces one. Servers
     // without this address simply have none.
-    const Reply settings = exchange(QStringLiteral("/frontend/settings"), std::nullopt, deadline);
+    const HttpReply settings = exchange(QStringLiteral("/frontend/settings"), std::nullopt, deadline);
     if (settings.status == 200) {
         const int limit = QJsonDocument::fromJson(settings.body).object().value(QLatin1String("charLimit")).toInt(0);
         known.charLimit = limit > 0 ? limit : 0;
@@ -258,7 +256,7 @@ QString UpstreamEngine::translatePiece(const QString& piece, const QString& sour
     request.insert(QLatin1String("format"), QLatin1String("text"));
     if (!m_settings.apiKey.isEmpty())
         request.insert(QLatin1String("api_key"), m_settings.apiKey);
-    const Reply reply =
+    const HttpReply reply =
         exchange(QStringLiteral("/translate"), QJsonDocument(request).toJson(QJsonDocument::Compact), deadline);
     if (reply.status != 200)
         failWithReply(reply);
@@ -269,8 +267,8 @@ QString UpstreamEngine::translatePiece(const QString& piece, const QString& sour
     return translated.toString();
 }
 
-UpstreamEngine::Reply UpstreamEngine::exchange(const QString& path, const std::optional<QByteArray>& jsonBody,
-                                               const QDeadlineTimer& deadline)
+HttpReply UpstreamEngine::exchange(const QString& path, const std::optional<QByteArray>& jsonBody,
+                                  const QDeadlineTimer& deadline)
 {
     QUrl url = m_settings.url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
     url.setPath(url.path() + path);
@@ -283,77 +281,53 @@ UpstreamEngine::Reply UpstreamEngine::exchange(const QString& path, const std::o
     access.setProxy(proxy);
     // The key goes to the address configured and nowhere else.
     access.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = jsonBody ? access.post(request, *jsonBody) : access.get(request);
 
-    bool timedOut = false;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    const ReplySizeLimit sizeLimit(*reply, m_settings.maxReplyBytes, [reply] { reply->abort(); });
-    timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
-    if (!reply->isFinished())
-        loop.exec();
-    if (sizeLimit.exceeded()) {
+    ExchangeOptions options;
+    options.deadline = deadline;
+    options.maxReplyBytes = m_settings.maxReplyBytes;
+    ExchangeOutcome outcome = ExchangeHttp(access, request, jsonBody ? QByteArrayLiteral("POST") : QByteArrayLiteral("GET"),
+                                           jsonBody.value_or(QByteArray()), options);
+    if (outcome.reply)
+        return std::move(*outcome.reply);
+
+    using Kind = NetworkFailure::Kind;
+    const NetworkFailure& failure = outcome.failure;
+    switch (failure.kind) {
+    case Kind::TooLarge:
         throw EngineError(english("The translation server %1 sent a reply larger than %2")
-                              .arg(serverName(), sizeLimit.limitText()));
-    }
-
-    Reply answer;
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut) {
+                              .arg(serverName(), QLocale::c().formattedDataSize(m_settings.maxReplyBytes, 0)));
+    case Kind::DeadlinePassed:
+    case Kind::Cancelled:
         throw EngineError(english("The translation server %1 did not answer within %2 seconds")
                               .arg(serverName())
                               .arg((m_settings.timeoutMs + 999) / 1000));
+    default:
+        break;
     }
-    if (answer.status == 0) {
-        const bool viaProxy = proxy.type() != QNetworkProxy::NoProxy;
-        const QString proxyName = QStringLiteral("%1:%2").arg(proxy.hostName()).arg(proxy.port());
-        const auto throughProxy = [&] {
-            return EngineError(english("The translation server %1 could not be reached through the proxy %2: %3")
-                                   .arg(serverName(), proxyName, reply->errorString()));
-        };
-        switch (reply->error()) {
-        case QNetworkReply::ConnectionRefusedError:
-            // Through a proxy, the connection refused is the proxy's.
-            if (viaProxy)
-                throw throughProxy();
-            throw EngineError(english("The translation server %1 refused the connection").arg(serverName()));
-        case QNetworkReply::HostNotFoundError:
-            if (viaProxy)
-                throw throughProxy();
-            throw EngineError(english("The translation server %1 was not found (unknown host)").arg(serverName()));
-        case QNetworkReply::TimeoutError:
-            throw EngineError(english("The translation server %1 did not answer in time").arg(serverName()));
-        case QNetworkReply::ProxyConnectionRefusedError:
-        case QNetworkReply::ProxyConnectionClosedError:
-        case QNetworkReply::ProxyNotFoundError:
-        case QNetworkReply::ProxyTimeoutError:
-        case QNetworkReply::ProxyAuthenticationRequiredError:
-        case QNetworkReply::UnknownProxyError:
-            throw throughProxy();
-        default:
-            throw EngineError(
-                english("The translation server %1 could not be reached: %2").arg(serverName(), reply->errorString()));
-        }
+    if (failure.party == NetworkFailure::Party::Proxy) {
+        throw EngineError(english("The translation server %1 could not be reached through the proxy %2: %3")
+                              .arg(serverName(), ProxyNameOf(access), failure.detail));
     }
-    answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toLatin1();
-    answer.location = reply->rawHeader("Location");
-    answer.body = reply->readAll();
-    return answer;
+    switch (failure.kind) {
+    case Kind::Refused:
+        throw EngineError(english("The translation server %1 refused the connection").arg(serverName()));
+    case Kind::NotFound:
+        throw EngineError(english("The translation server %1 was not found (unknown host)").arg(serverName()));
+    case Kind::TimedOut:
+        throw EngineError(english("The translation server %1 did not answer in time").arg(serverName()));
+    default:
+        throw EngineError(
+            english("The translation server %1 could not be reached: %2").arg(serverName(), failure.detail));
+    }
 }
 
-void UpstreamEngine::failWithReply(const Reply& reply) const
+void UpstreamEngine::failWithReply(const HttpReply& reply) const
 {
     const QString message = serverMessage(reply.body, reply.reason);
     if (reply.status >= 300 && reply.status < 400) {
         throw EngineError(english("The translation server %1 sends its requests elsewhere (%2); put its own "
                                   "address in the settings")
-                              .arg(serverName(), QString::fromLatin1(reply.location)));
+                              .arg(serverName(), QString::fromLatin1(reply.header("Location"))));
     }
     if (reply.status == 429)
         throw EngineError(english("The translation server %1 is limiting requests: %2").arg(serverName(), message));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "service/engines.h"
-#include "core/replysizelimit.h"
+#include "core/networkexchange.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -63,13 +63,6 @@ private:
         QHash<QString, QSet<QString>> targets;
         qsizetype charLimit = 0; // 0: none announced
     };
-    struct Reply
-    {
-        int status = 0;
-        QByteArray reason;
-        QByteArray location;
-        QByteArray body;
-    };
 
     const Languages& languages(const QDeadlineTimer& deadline);
     std::optional<QString> serverCode(const Languages& languages, const QString& catalogueCode) const;
@@ -77,8 +70,8 @@ private:
                            const QDeadlineTimer& deadline);
     // One request: GET without a body, POST of JSON with one. Any HTTP status comes
     // back; throws EngineError when no reply came (refused, time-out, ...).
-    Reply exchange(const QString& path, const std::optional<QByteArray>& jsonBody, const QDeadlineTimer& deadline);
-    [[noreturn]] void failWithReply(const Reply& reply) const;
+    HttpReply exchange(const QString& path, const std::optional<QByteArray>& jsonBody, const QDeadlineTimer& deadline);
+    [[noreturn]] void failWithReply(const HttpReply& reply) const;
 
     UpstreamSettings m_settings; // its proxy is guarded by m_proxyMutex
     mutable std::mutex m_proxyMutex;
