@@ -219,18 +219,6 @@ private Q_SLOTS:
         QCOMPARE(m_window->statusPanelText(3), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     }
 
-    void languageAppliedSignalComesAfterTheTexts()
-    {
-        startWindow();
-        QStringList seen;
-        connect(m_window.get(), &TFrm_Main::interfaceLanguageApplied, this, [&](bool aIsEnglish) {
-            seen << QStringLiteral("%1 %2 %3").arg(aIsEnglish).arg(ui().btn_lan->text(), m_window->texts().TxtSetOk);
-        });
-        ui().English1->trigger();
-        ui().N1->trigger();
-        QCOMPARE(seen, (QStringList{"1 Language Setting successfully", "0 语言 设置成功"}));
-    }
-
     void showAgainKeepsTheChosenLanguage()
     {
         startWindow();

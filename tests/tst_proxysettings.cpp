@@ -60,7 +60,6 @@ private:
     {
         WriteSettingsFile(ServicesSection(m_services.hostAndPort(), m_services.hostAndPort()) + proxySection);
         m_window = std::make_unique<TFrm_Main>();
-        Frm_ProxySetting = new TFrm_ProxySetting(m_window.get());
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -100,8 +99,9 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        if (m_window)
+            QVERIFY(m_window->findChildren<TFrm_ProxySetting*>().isEmpty()); // each dialog goes when closed
         m_window.reset();
-        QVERIFY(Frm_ProxySetting.isNull());
         QCOMPARE(MessageBoxes::takeCaptured().size(), 0);
     }
 
@@ -490,7 +490,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Information);
         QCOMPARE(boxes.first().title, u"提示"_qs);
         QCOMPARE(boxes.first().text, u"设置成功"_qs);
-        QVERIFY(Frm_ProxySetting.isNull());
+        QVERIFY(m_window->findChildren<TFrm_ProxySetting*>().isEmpty());
 
         const QByteArray expected = "[ProxyInfo]\nIsProxy=" + QByteArray(isProxy ? "1" : "0")
                                     + "\nIsIEProxy=0\nProxyServer=proxy.example\nProxyPort=" + filePort
@@ -540,9 +540,7 @@ private Q_SLOTS:
     void textsFollowTheInterfaceLanguage()
     {
         startWindow();
-        QTRY_COMPARE(Frm_ProxySetting->windowTitle(), u"代理设置"_qs); // the start-up instance
         m_window->ApplyInterfaceLanguage(true);
-        QTRY_COMPARE(Frm_ProxySetting->windowTitle(), u"Proxy Setting"_qs);
         for (int opening = 0; opening < 2; ++opening) {
             WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
                 auto& ui = dialog.controls();

@@ -1,20 +1,25 @@
 // The online server's API key moves from the settings file into a real keyring (private
-// session bus), and only its line changes.
+// session bus), and only its line changes; a key kept there is read back in the background.
 #include "testenv.h"
 
 #include "settings/keyring.h"
 #include "settings/settingsfile.h"
 #include "settings/upstreamkey.h"
 
-#include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
-QByteArray ReadFile(const QString& path)
+
+// The key once the keyring has answered (at once when the file holds it in clear).
+QString KeyOnceKnown(UpstreamApiKey& key)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QSignalSpy known(&key, &UpstreamApiKey::known);
+    if (!key.isKnown())
+        known.wait(10000);
+    return key.isKnown() ? key.key() : QStringLiteral("<not known>");
 }
+
 } // namespace
 
 class TestUpstreamKey : public QObject
@@ -31,37 +36,51 @@ private Q_SLOTS:
                                   "UpstreamUrl=http://127.0.0.1:5000\r\nUpstreamApiKey = Key-Clear-123 \r\n"
                                   "RequestTimeoutMs=9000\r\n[Other]\r\nx=y\r\n";
         WriteSettingsFile(before);
-        QCOMPARE(ProtectedUpstreamApiKey(SettingsFilePath()), QStringLiteral("Key-Clear-123"));
+        {
+            UpstreamApiKey key(SettingsFilePath(), QStringLiteral("Key-Clear-123"));
+            QSignalSpy moved(&key, &UpstreamApiKey::moveFinished);
+            QVERIFY(key.isKnown()); // usable at once, before the keyring has answered
+            QCOMPARE(key.key(), QStringLiteral("Key-Clear-123"));
+            QVERIFY(moved.wait(10000));
+            QCOMPARE(moved.first().first().toBool(), true);
+        }
 
-        const QByteArray after = ReadFile(SettingsFilePath());
+        const QByteArray after = ReadBytes(SettingsFilePath());
         QVERIFY2(!after.contains("Key-Clear-123"), after.constData());
         // Only the key's line changed.
         QList<QByteArray> a = before.split('\n');
         QList<QByteArray> b = after.split('\n');
         QCOMPARE(b.size(), a.size());
+        QString marker;
         for (int i = 0; i < a.size(); ++i) {
-            if (a.at(i).startsWith("UpstreamApiKey"))
+            if (a.at(i).startsWith("UpstreamApiKey")) {
                 QVERIFY2(b.at(i).startsWith("UpstreamApiKey=keyring:"), b.at(i).constData());
-            else
+                marker = QString::fromUtf8(b.at(i).mid(b.at(i).indexOf('=') + 1).trimmed());
+            } else {
                 QCOMPARE(b.at(i), a.at(i));
+            }
         }
         QCOMPARE(Keyring::Read(QString::fromUtf16(kUpstreamKeyEntry)), std::optional<QString>(u"Key-Clear-123"_qs));
 
-        // The next start reads it back from the keyring and leaves the file alone.
-        QCOMPARE(ProtectedUpstreamApiKey(SettingsFilePath()), QStringLiteral("Key-Clear-123"));
-        QCOMPARE(ReadFile(SettingsFilePath()), after);
+        // The next start reads it back from the keyring, in the background, and leaves the
+        // file alone.
+        UpstreamApiKey next(SettingsFilePath(), marker);
+        QVERIFY(!next.isKnown());
+        QCOMPARE(KeyOnceKnown(next), QStringLiteral("Key-Clear-123"));
+        QCOMPARE(ReadBytes(SettingsFilePath()), after);
     }
 
     void missingEntryIsAnEmptyKey()
     {
-        WriteSettingsFile("[Services]\nUpstreamApiKey=keyring:tramlex/no-such-entry\n");
-        QCOMPARE(ProtectedUpstreamApiKey(SettingsFilePath()), QString());
+        UpstreamApiKey key(SettingsFilePath(), QStringLiteral("keyring:tramlex/no-such-entry"));
+        QCOMPARE(KeyOnceKnown(key), QString());
     }
 
     void noKeyNoKeyring()
     {
-        WriteSettingsFile("[Services]\nUpstreamUrl=http://127.0.0.1:5000\n");
-        QCOMPARE(ProtectedUpstreamApiKey(SettingsFilePath()), QString());
+        UpstreamApiKey key(SettingsFilePath(), QString());
+        QVERIFY(key.isKnown());
+        QCOMPARE(key.key(), QString());
     }
 };
 

@@ -58,7 +58,19 @@ void ServiceConnection::SetUpstreamProxy(const QNetworkProxy& proxy)
         m_upstream->SetProxy(proxy);
 }
 
-QNetworkAccessManager* ServiceConnection::builtInHttp() const
+void ServiceConnection::ExpectUpstreamApiKey()
+{
+    if (m_upstream)
+        m_upstream->ExpectApiKey();
+}
+
+void ServiceConnection::SetUpstreamApiKey(const QString& key)
+{
+    if (m_upstream)
+        m_upstream->SetApiKey(key);
+}
+
+BuiltInServiceAccess* ServiceConnection::builtInHttp() const
 {
     return m_http.get();
 }

@@ -37,7 +37,7 @@ public:
 
     // The client for the built-in service (no proxy, with its token), or nullptr when
     // both services are named in the settings.
-    QNetworkAccessManager* builtInHttp() const;
+    BuiltInServiceAccess* builtInHttp() const;
     // "127.0.0.1:PORT" of the built-in service, or empty when it does not run.
     QString builtInHost() const;
     QString startError() const { return m_startError; }
@@ -45,6 +45,10 @@ public:
     // The proxy to the online server from now on: the program's own, as the user last
     // applied it. Nothing happens when no online server is set.
     void SetUpstreamProxy(const QNetworkProxy& proxy);
+    // The online server's API key is still on its way: requests that need it wait for
+    // SetUpstreamApiKey (see UpstreamEngine::ExpectApiKey).
+    void ExpectUpstreamApiKey();
+    void SetUpstreamApiKey(const QString& key);
 
 private:
     ServiceSettings m_settings;

@@ -84,6 +84,34 @@ QNetworkProxy UpstreamEngine::proxy() const
     return m_settings.proxy;
 }
 
+void UpstreamEngine::ExpectApiKey()
+{
+    const std::lock_guard lock(m_keyMutex);
+    m_keyPending = true;
+}
+
+void UpstreamEngine::SetApiKey(const QString& key)
+{
+    {
+        const std::lock_guard lock(m_keyMutex);
+        m_settings.apiKey = key;
+        m_keyPending = false;
+    }
+    m_keyArrived.notify_all();
+}
+
+QString UpstreamEngine::apiKey(const QDeadlineTimer& deadline)
+{
+    std::unique_lock lock(m_keyMutex);
+    if (!m_keyArrived.wait_for(lock, deadline.remainingTimeAsDuration(),
+                                 [this] { return !m_keyPending; })) {
+        throw EngineError(english("The API key of the translation server %1 did not come from the desktop's "
+                                  "keyring in time")
+                              .arg(serverName()));
+    }
+    return m_settings.apiKey;
+}
+
 bool UpstreamEngine::Covers(const QString& sourceCode, const QString& targetCode) const
 {
     // Which directions the server has is known only after asking it; a direction it
@@ -178,12 +206,13 @@ QString UpstreamEngine::Translate(const QString& text, const QString& sourceCode
 
 Detection UpstreamEngine::DetectLanguage(const QString& text)
 {
+    const QDeadlineTimer deadline(m_settings.timeoutMs);
     QJsonObject request;
     request.insert(QLatin1String("q"), text);
-    if (!m_settings.apiKey.isEmpty())
-        request.insert(QLatin1String("api_key"), m_settings.apiKey);
-    const HttpReply reply = exchange(QStringLiteral("/detect"), QJsonDocument(request).toJson(QJsonDocument::Compact),
-                                 QDeadlineTimer(m_settings.timeoutMs));
+    if (const QString key = apiKey(deadline); !key.isEmpty())
+        request.insert(QLatin1String("api_key"), key);
+    const HttpReply reply =
+        exchange(QStringLiteral("/detect"), QJsonDocument(request).toJson(QJsonDocument::Compact), deadline);
     if (reply.status != 200)
         failWithReply(reply);
     // The likeliest first: [{"language": "en", "confidence": 90.0}, ...]
@@ -254,8 +283,8 @@ QString UpstreamEngine::translatePiece(const QString& piece, const QString& sour
     request.insert(QLatin1String("source"), source);
     request.insert(QLatin1String("target"), target);
     request.insert(QLatin1String("format"), QLatin1String("text"));
-    if (!m_settings.apiKey.isEmpty())
-        request.insert(QLatin1String("api_key"), m_settings.apiKey);
+    if (const QString key = apiKey(deadline); !key.isEmpty())
+        request.insert(QLatin1String("api_key"), key);
     const HttpReply reply =
         exchange(QStringLiteral("/translate"), QJsonDocument(request).toJson(QJsonDocument::Compact), deadline);
     if (reply.status != 200)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -50,6 +51,11 @@ public:
     void SetProxy(const QNetworkProxy& proxy);
     QNetworkProxy proxy() const;
 
+    // The API key is on its way (from the keyring): requests wait for SetApiKey, each up
+    // to its own deadline, rather than go out without it.
+    void ExpectApiKey();
+    void SetApiKey(const QString& key);
+
     // The codes by which a server may know a catalogue language, the likeliest first.
     static QStringList ServerCodeCandidates(const QString& catalogueCode);
     // A text cut at line breaks, else at sentence ends, else anywhere, into pieces of at
@@ -72,9 +78,14 @@ private:
     // back; throws EngineError when no reply came (refused, time-out, ...).
     HttpReply exchange(const QString& path, const std::optional<QByteArray>& jsonBody, const QDeadlineTimer& deadline);
     [[noreturn]] void failWithReply(const HttpReply& reply) const;
+    // The key to send, once it is there.
+    QString apiKey(const QDeadlineTimer& deadline);
 
-    UpstreamSettings m_settings; // its proxy is guarded by m_proxyMutex
+    UpstreamSettings m_settings; // its proxy is guarded by m_proxyMutex, its key by m_keyMutex
     mutable std::mutex m_proxyMutex;
+    std::mutex m_keyMutex;
+    std::condition_variable m_keyArrived;
+    bool m_keyPending = false;
     std::mutex m_languagesMutex;
     std::optional<Languages> m_languages;
 };

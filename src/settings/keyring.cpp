@@ -91,6 +91,24 @@ std::optional<QString> Read(const QString& entry)
     return read.secret();
 }
 
+void StoreInBackground(const QString& entry, const QString& secret, QObject* context,
+                       std::function<void(bool stored)> done)
+{
+    auto* job = NewJob<QKeychain::WritePasswordJob>(entry);
+    job->setAutoDelete(true);
+    job->setTextData(secret);
+    QObject::connect(job, &QKeychain::Job::finished, context,
+                     [done = std::move(done)](QKeychain::Job* finished) { done(finished->error() == QKeychain::NoError); });
+    job->start();
+}
+
+void RemoveInBackground(const QString& entry)
+{
+    auto* job = NewJob<QKeychain::DeletePasswordJob>(entry);
+    job->setAutoDelete(true);
+    job->start();
+}
+
 void SetTimeoutMs(int timeoutMs)
 {
     g_timeoutMs = timeoutMs;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace QKeychain {
@@ -25,6 +26,14 @@ void Remove(const QString& entry);
 
 // The secret of the entry, or nothing when it is missing or cannot be read.
 std::optional<QString> Read(const QString& entry);
+
+// Starts storing the secret and returns at once; done(true) follows once the keyring has
+// it, done(false) when it refused or did not answer. Nothing is called once context is gone.
+void StoreInBackground(const QString& entry, const QString& secret, QObject* context,
+                       std::function<void(bool stored)> done);
+
+// Starts removing the entry and returns at once; whatever the keyring answers is ignored.
+void RemoveInBackground(const QString& entry);
 
 // Deadline of one keyring operation (default one minute).
 void SetTimeoutMs(int timeoutMs);

@@ -3,35 +3,56 @@
 #include "settings/inifile.h"
 #include "settings/keyring.h"
 #include "settings/proxysettings.h"
-#include "core/errors.h"
 
-QString ProtectedUpstreamApiKey(const QString& settingsPath)
+namespace {
+
+const QString kSection = QStringLiteral("Services");
+const QString kKey = QStringLiteral("UpstreamApiKey");
+
+} // namespace
+
+UpstreamApiKey::UpstreamApiKey(const QString& settingsPath, const QString& value, QObject* parent)
+    : QObject(parent)
 {
-    const QString section = QStringLiteral("Services");
-    const QString key = QStringLiteral("UpstreamApiKey");
-    bool readable = true;
-    IniFile ini = IniFile::load(settingsPath, &readable);
-    const QString value = ini.value(section, key).value_or(QString()).trimmed();
     if (value.isEmpty())
-        return {};
-    if (const std::optional<QString> entry = KeyringEntryOf(value))
-        return Keyring::Read(*entry).value_or(QString());
-    if (!readable)
-        return value;
+        return;
+    if (const std::optional<QString> entry = KeyringEntryOf(value)) {
+        m_known = false;
+        m_read = std::make_unique<PendingSecretRead>(*entry);
+        connect(m_read.get(), &PendingSecretRead::finished, this, [this] {
+            m_key = m_read->secret();
+            m_known = true;
+            Q_EMIT known(m_key);
+        });
+        return;
+    }
+    m_key = value;
+    moveIntoKeyring(settingsPath);
+}
 
+UpstreamApiKey::~UpstreamApiKey() = default;
+
+void UpstreamApiKey::moveIntoKeyring(const QString& settingsPath)
+{
     const QString entry = QString::fromUtf16(kUpstreamKeyEntry);
-    try {
-        Keyring::Store(entry, value);
-    } catch (const TramlexError&) {
-        return value; // no keyring: the key stays where the user wrote it
-    }
-    ini.setValue(section, key, KeyringMarker(entry));
-    if (!ini.save(settingsPath)) {
-        // The file keeps the clear key; the keyring must not hold a copy nobody names.
-        try {
-            Keyring::Remove(entry);
-        } catch (const TramlexError&) {
+    Keyring::StoreInBackground(entry, m_key, this, [this, settingsPath, entry](bool stored) {
+        if (!stored) {
+            Q_EMIT moveFinished(false); // no keyring: the key stays where the user wrote it
+            return;
         }
-    }
-    return value;
+        // The file is read again: it may have changed since start-up.
+        bool readable = true;
+        IniFile ini = IniFile::load(settingsPath, &readable);
+        const bool unchanged = readable && ini.value(kSection, kKey).value_or(QString()).trimmed() == m_key;
+        if (unchanged) {
+            ini.setValue(kSection, kKey, KeyringMarker(entry));
+            if (ini.save(settingsPath)) {
+                Q_EMIT moveFinished(true);
+                return;
+            }
+        }
+        // The file keeps the clear key; the keyring must not hold a copy nobody names.
+        Keyring::RemoveInBackground(entry);
+        Q_EMIT moveFinished(false);
+    });
 }

@@ -45,3 +45,21 @@ int LastSourceEntryWithCode(const QComboBox& source, const QString& code)
     }
     return found;
 }
+
+void SelectQuickDirection(QComboBox& source, QComboBox& target, const InterfaceTexts& texts)
+{
+    const auto select = [&](const QString& from, const QString& into) {
+        source.setCurrentIndex(source.findText(from, Qt::MatchFixedString));
+        target.setCurrentIndex(target.findText(into, Qt::MatchFixedString));
+    };
+    if (source.currentIndex() == kEnToZhEntry)
+        select(texts.TxtEnglish, texts.TxtChinese);
+    else if (source.currentIndex() == kZhToEnEntry)
+        select(texts.TxtChinese, texts.TxtEnglish);
+}
+
+void SelectDetectedLanguage(QComboBox& source, const QString& code)
+{
+    if (const int entry = LastSourceEntryWithCode(source, code); entry >= 0)
+        source.setCurrentIndex(entry);
+}

@@ -25,3 +25,11 @@ const TTransLan* RecordAt(const QComboBox& list, int index);
 // The last source entry from the first language on whose record has exactly this code,
 // or -1 when none has.
 int LastSourceEntryWithCode(const QComboBox& source, const QString& code);
+
+// Choosing a direction entry of the source list (English → Chinese, Chinese → English)
+// selects that direction's languages in both lists; any other entry changes nothing.
+void SelectQuickDirection(QComboBox& source, QComboBox& target, const InterfaceTexts& texts);
+
+// Selects the source entry of the language the service detected (see
+// LastSourceEntryWithCode); a code no entry has leaves the list as it is.
+void SelectDetectedLanguage(QComboBox& source, const QString& code);

@@ -1,5 +1,4 @@
 #include "shell/mainwindow.h"
-#include "shell/proxysetting.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,7 +21,6 @@ int main(int argc, char* argv[])
     parser.process(app);
 
     TFrm_Main window;
-    Frm_ProxySetting = new TFrm_ProxySetting(&window);
     window.show();
     return QApplication::exec();
 }

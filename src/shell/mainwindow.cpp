@@ -2,11 +2,8 @@
 
 #include "ui_mainwindow.h"
 
-#include "service/serviceconnection.h"
-#include "settings/inifile.h"
-#include "settings/upstreamkey.h"
-#include "settings/keyring.h"
-#include "settings/proxysettings.h"
+#include "settings/proxystate.h"
+#include "settings/settingsfile.h"
 #include "shell/about.h"
 #include "shell/errorreport.h"
 #include "shell/infoboxes.h"
@@ -25,15 +22,13 @@
 #include "core/errors.h"
 #include "translation/textutil.h"
 #include "translation/translationclient.h"
-#include "translation/urlencode.h"
+#include "translation/translationsession.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDate>
 #include <QLabel>
 #include <QMenu>
-#include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
-#include <QNetworkProxy>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -67,31 +62,21 @@ void TFrm_Main::FormCreate()
     FMenus.TrayIcon1->setIcon(QApplication::windowIcon());
     FTray = new TrayWindowState(*this, *FMenus.TrayIcon1); // shows the icon
     connect(FTray, &TrayWindowState::iconDoubleClicked, this, &TFrm_Main::TrayIcon1DblClick);
-    FHttpReq = new QNetworkAccessManager(this);
-    IdHTTP1 = new QNetworkAccessManager(this);
-    IdHTTP1->setObjectName(QStringLiteral("IdHTTP1"));
-    IdHTTP1->setCookieJar(new QNetworkCookieJar(IdHTTP1));
-    IdHTTP1->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    IdHTTP1->setProxy(QNetworkProxy::NoProxy);
     InitMainWindow();
     HookPanes();
     setStatusPanelText(3, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    if (!FServices->startError().isEmpty())
-        throw TramlexError(FServices->startError());
+    if (!FSession->startError().isEmpty())
+        throw TramlexError(FSession->startError());
 }
 
 void TFrm_Main::InitMainWindow()
 {
+    FSession = new TranslationSession(SettingsFilePath(), this);
+    FHttpReq = &FSession->jsonHttp();
+    IdHTTP1 = &FSession->webFormHttp();
+    connect(&FSession->proxyState(), &ProxyState::changed, this, &TFrm_Main::ApplyProxyState);
     LoadProxyData();
     ApplyProxyState();
-    ServiceSettings services = LoadServiceSettings(IniFile::load(SettingsFilePath()));
-    if (!services.upstreamApiKey.isEmpty())
-        services.upstreamApiKey = ProtectedUpstreamApiKey(SettingsFilePath());
-    // The online server leaves the machine: it goes through the program's proxy as set now.
-    FServices = std::make_unique<ServiceConnection>(std::move(services), IdHTTP1->proxy());
-    FClient = std::make_unique<TranslationClient>(*FHttpReq, *IdHTTP1, FServices->settings());
-    if (QNetworkAccessManager* builtInHttp = FServices->builtInHttp())
-        FClient->UseBuiltInService(*builtInHttp, FServices->builtInHost());
     // The logo leaves the top bar and the four small buttons leave the target pane's
     // section for the status bar.
     FStatusPanels = BuildStatusBarPanels(*ui->StatusBar1, *ui->Image1, *ui->StatusButtons);
@@ -120,59 +105,28 @@ void TFrm_Main::HookPanes()
 
 void TFrm_Main::LoadProxyData()
 {
-    const StoredProxy stored = ReadProxySection(IniFile::load(SettingsFilePath()));
-    FIsProxy = stored.isProxy;
-    FIsIEProxy = stored.isIeProxy;
-    FProxyServer = stored.server;
-    FProxyPort = stored.port;
-    FProxyUserName = stored.userName;
-    FproxyPwd = stored.clearPassword;
-    if (stored.keyringEntry) {
-        // The keyring may take its time, or ask the user to unlock it: start-up goes on,
-        // and the password joins the proxy once it has been read.
-        FPendingPwd = std::make_unique<PendingSecretRead>(*stored.keyringEntry);
-        connect(FPendingPwd.get(), &PendingSecretRead::finished, this, [this] {
-            FproxyPwd = FPendingPwd->secret();
-            ApplyProxyState();
-        });
-    }
+    FSession->proxyState().load(FSession->settingsAtStart());
 }
 
 void TFrm_Main::SaveProxyData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
                               const QString& aProxyUserName, const QString& aProxyPwd)
 {
-    FPendingPwd.reset(); // the new state replaces whatever the keyring still had to say
-    FIsProxy = aIsProxy;
-    FIsIEProxy = aIsIeProxy;
-    FProxyServer = aProxyServer;
-    FProxyPort = ParseProfileInt(aProxyPort, 0);
-    FProxyUserName = aProxyUserName;
-    FproxyPwd = aProxyPwd;
+    FSession->proxyState().set({aIsProxy, aIsIeProxy, aProxyServer, aProxyPort, aProxyUserName, aProxyPwd});
 }
 
 void TFrm_Main::ApplyProxyState()
 {
-    ApplyProxy(*IdHTTP1, FIsProxy, FProxyServer, FProxyPort, FProxyUserName, FproxyPwd);
-    // The built-in service's online server is off the machine too: same proxy, from the
-    // next request on (also once the password has come from the keyring at start-up).
-    if (FServices)
-        FServices->SetUpstreamProxy(IdHTTP1->proxy());
+    FSession->applyProxy();
 }
 
 void TFrm_Main::btn_proxyClick()
 {
     RunReportingErrors(this, [this] {
-        if (FPendingPwd)
-            FPendingPwd->waitForFinished(); // show the stored password, not an empty box
-        if (!Frm_ProxySetting)
-            Frm_ProxySetting = new TFrm_ProxySetting(this);
-        const std::unique_ptr<TFrm_ProxySetting> dialog(Frm_ProxySetting.data());
-        dialog->setStateOwner({[this](const ProxyInput& input) {
-                                   SaveProxyData(input.isProxy, input.isIeProxy, input.server, input.port,
-                                                 input.userName, input.password);
-                               },
-                               [this] { ApplyProxyState(); }});
-        dialog->InitData(FIsProxy, FIsIEProxy, FProxyServer, QString::number(FProxyPort), FProxyUserName, FproxyPwd);
+        ProxyState& state = FSession->proxyState();
+        state.waitForPassword(); // show the stored password, not an empty box
+        const auto dialog = std::make_unique<TFrm_ProxySetting>(state, this);
+        const ProxyInput shown = state.current();
+        dialog->InitData(shown.isProxy, shown.isIeProxy, shown.server, shown.port, shown.userName, shown.password);
         dialog->exec();
     });
 }
@@ -212,9 +166,7 @@ bool TFrm_Main::eventFilter(QObject* watched, QEvent* event)
 // lasts until the next resize.
 void TFrm_Main::FormResize()
 {
-    const int area = ui->Splitter1->height();
-    const int source = SourceSectionHeight(area);
-    ui->Splitter1->setSizes({source, std::max(0, area - ui->Splitter1->handleWidth() - source)});
+    SplitInHalf(*ui->Splitter1);
 }
 
 void TFrm_Main::ApplyInterfaceLanguage(bool aIsEnglish)
@@ -224,7 +176,6 @@ void TFrm_Main::ApplyInterfaceLanguage(bool aIsEnglish)
     SideBarHints::apply(*ui, aIsEnglish);
     FTexts = InterfaceTexts::current();
     setWindowTitle(FTexts.TxtTitle);
-    Q_EMIT interfaceLanguageApplied(aIsEnglish);
 }
 
 void TFrm_Main::btn_lanClick()
@@ -234,21 +185,21 @@ void TFrm_Main::btn_lanClick()
 
 void TFrm_Main::English1Click()
 {
-    RunReportingErrors(this, [this] {
-        ApplyInterfaceLanguage(true);
-        LoadLanguages(true);
-        ui->English1->setChecked(true);
-        ui->N1->setChecked(false);
-    });
+    SwitchInterfaceLanguage(true);
 }
 
 void TFrm_Main::N1Click()
 {
-    RunReportingErrors(this, [this] {
-        ApplyInterfaceLanguage(false);
-        LoadLanguages(false);
-        ui->N1->setChecked(true);
-        ui->English1->setChecked(false);
+    SwitchInterfaceLanguage(false);
+}
+
+void TFrm_Main::SwitchInterfaceLanguage(bool aIsEnglish)
+{
+    RunReportingErrors(this, [this, aIsEnglish] {
+        ApplyInterfaceLanguage(aIsEnglish);
+        LoadLanguages(aIsEnglish);
+        ui->English1->setChecked(aIsEnglish);
+        ui->N1->setChecked(!aIsEnglish);
     });
 }
 
@@ -287,14 +238,12 @@ void TFrm_Main::btn_TranslateClick()
         const WaitCursor wait;
         ui->mm_des->clear();
         setStatusPanelText(1, FTexts.TxtTranslating);
-        const QString encoded = UrlEncode(PaneText(*ui->mm_Source));
         const TTransLan* source = RecordAt(*ui->CB_Source, ui->CB_Source->currentIndex());
         const TTransLan* target = RecordAt(*ui->CB_Des, ui->CB_Des->currentIndex());
         if (!source || !target)
             throw TramlexError(tr("Choose a source language and a target language first."));
-        const QString translation = TranslationClient::UsesJsonService(encoded)
-                                        ? FClient->TranslateByApi(encoded, source->LanCode, target->LanCode)
-                                        : FClient->TranslateByWebForm(encoded, source->LanCode, target->LanCode);
+        const QString translation =
+            FSession->client().Translate(PaneText(*ui->mm_Source), source->LanCode, target->LanCode);
         AppendLine(*ui->mm_des, translation);
         if (ui->cb_Scoll->isChecked())
             ScrollToEnd(*ui->mm_des);
@@ -308,29 +257,17 @@ void TFrm_Main::CB_SourceClick()
         if (FBusy)
             return; // one request at a time
         const WaitCursor wait;
-        switch (ui->CB_Source->currentIndex()) {
-        case kDetectEntry: {
-            const BusyScope busy(FBusy);
-            const QString code = FClient->DetectLanguage(PaneText(*ui->mm_Source));
-            if (code.isEmpty()) {
-                MessageBoxes::information(this, windowTitle(), FTexts.TxtDetectFailed);
-                return;
-            }
-            if (const int entry = LastSourceEntryWithCode(*ui->CB_Source, code); entry >= 0)
-                ui->CB_Source->setCurrentIndex(entry);
-            break;
+        if (ui->CB_Source->currentIndex() != kDetectEntry) {
+            SelectQuickDirection(*ui->CB_Source, *ui->CB_Des, FTexts);
+            return;
         }
-        case kEnToZhEntry:
-            ui->CB_Source->setCurrentIndex(ui->CB_Source->findText(FTexts.TxtEnglish, Qt::MatchFixedString));
-            ui->CB_Des->setCurrentIndex(ui->CB_Des->findText(FTexts.TxtChinese, Qt::MatchFixedString));
-            break;
-        case kZhToEnEntry:
-            ui->CB_Source->setCurrentIndex(ui->CB_Source->findText(FTexts.TxtChinese, Qt::MatchFixedString));
-            ui->CB_Des->setCurrentIndex(ui->CB_Des->findText(FTexts.TxtEnglish, Qt::MatchFixedString));
-            break;
-        default:
-            break; // a language: nothing to do
+        const BusyScope busy(FBusy);
+        const QString code = FSession->client().DetectLanguage(PaneText(*ui->mm_Source));
+        if (code.isEmpty()) {
+            MessageBoxes::information(this, windowTitle(), FTexts.TxtDetectFailed);
+            return;
         }
+        SelectDetectedLanguage(*ui->CB_Source, code);
     });
 }
 

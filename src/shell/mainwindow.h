@@ -14,11 +14,9 @@
 #include <memory>
 
 class QKeyEvent;
-class PendingSecretRead;
 class QLabel;
 class QNetworkAccessManager;
-class ServiceConnection;
-class TranslationClient;
+class TranslationSession;
 class TrayWindowState;
 
 namespace Ui {
@@ -98,13 +96,6 @@ public:
     void SaveProxyData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
                        const QString& aProxyUserName, const QString& aProxyPwd);
 
-Q_SIGNALS:
-    // Emitted at the end of every ApplyInterfaceLanguage, after the window's own texts and
-    // the interface texts are set. Windows with texts of their own that live beside the
-    // main window (the proxy settings dialog, while one exists) retranslate on it; a
-    // window created later takes the language in force from the installed translator.
-    void interfaceLanguageApplied(bool aIsEnglish);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override; // minimising hides the window into the notification area
@@ -118,6 +109,7 @@ private:
     void HookPanes();
     void LoadProxyData();
     void ApplyProxyState();
+    void SwitchInterfaceLanguage(bool aIsEnglish);
     void ConnectShellCommands();
     void ReportOpenFailure(const QString& failure);
     void OpenForUser(const std::function<QString()>& open);
@@ -125,18 +117,11 @@ private:
 
     std::unique_ptr<Ui::TFrm_Main> ui;
     MainMenus FMenus;
+    // The clients, the proxy, the built-in service and the translation client; a child of
+    // the window, so that its clients are found among the window's.
+    TranslationSession* FSession = nullptr;
     QNetworkAccessManager* FHttpReq = nullptr; // JSON service: the system's connection settings
     QNetworkAccessManager* IdHTTP1 = nullptr;  // web form: the program's own proxy
-    // The proxy for the web form, as stored in the settings file and the keyring.
-    bool FIsProxy = false;
-    bool FIsIEProxy = false;
-    QString FProxyServer;
-    int FProxyPort = 0;
-    QString FProxyUserName;
-    QString FproxyPwd;
-    std::unique_ptr<PendingSecretRead> FPendingPwd; // the password, while the keyring reads it
-    std::unique_ptr<ServiceConnection> FServices; // outlives FClient
-    std::unique_ptr<TranslationClient> FClient;
     std::unique_ptr<PaneCommands> FPaneCommands;
     LanguageRecords FLanguages;
     InterfaceTexts FTexts;

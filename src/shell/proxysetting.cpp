@@ -2,6 +2,7 @@
 
 #include "ui_proxysetting.h"
 
+#include "settings/proxystate.h"
 #include "settings/settingsfile.h"
 #include "settings/systemproxy.h"
 #include "shell/errorreport.h"
@@ -15,12 +16,10 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
-QPointer<TFrm_ProxySetting> Frm_ProxySetting;
-
-TFrm_ProxySetting::TFrm_ProxySetting(QWidget* parent)
+TFrm_ProxySetting::TFrm_ProxySetting(ProxyState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFrm_ProxySetting>())
+      ui(std::make_unique<Ui::TFrm_ProxySetting>()), m_state(state)
 {
     ui->setupUi(this);
     // Neither button is pressed by Enter: typing in a box and pressing Enter stores nothing.
@@ -117,14 +116,11 @@ void TFrm_ProxySetting::btn_okClick()
         const ProxyInput input = enteredSettings();
         {
             const WaitCursor wait;
-            WriteProxySettings(SettingsFilePath(), input);
+            m_state.store(SettingsFilePath(), input);
         }
-        if (m_owner.SaveProxyData)
-            m_owner.SaveProxyData(input);
         const InterfaceTexts texts = InterfaceTexts::current();
         MessageBoxes::information(this, texts.TxtInformation, texts.TxtSetOk);
-        if (m_owner.ApplyProxyState)
-            m_owner.ApplyProxyState();
+        m_state.apply();
         accept();
     });
 }

@@ -3,10 +3,10 @@
 #include "settings/proxysettings.h"
 
 #include <QDialog>
-#include <QPointer>
 
-#include <functional>
 #include <memory>
+
+class ProxyState;
 
 namespace Ui {
 class TFrm_ProxySetting;
@@ -14,27 +14,18 @@ class TFrm_ProxySetting;
 
 // The proxy settings dialog: switch the web-form proxy on or off, take server and port
 // from the system's proxy, or type server, port, user name and password. OK stores the
-// settings (file and keyring), hands the new state to the main window, confirms and lets
-// the main window apply it. The texts follow the interface language in force.
+// settings (file and keyring) into the program's proxy state, confirms, and has the state
+// applied to every client that uses it. The texts follow the interface language in force.
 class TFrm_ProxySetting final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFrm_ProxySetting)
 
 public:
-    // Where OK puts the new state: the main window keeps it, then applies it to its
-    // web-form client.
-    struct StateOwner
-    {
-        std::function<void(const ProxyInput&)> SaveProxyData;
-        std::function<void()> ApplyProxyState;
-    };
-
-    explicit TFrm_ProxySetting(QWidget* parent = nullptr);
+    TFrm_ProxySetting(ProxyState& state, QWidget* parent);
     ~TFrm_ProxySetting() override;
 
     Ui::TFrm_ProxySetting& controls() { return *ui; }
-    void setStateOwner(StateOwner owner) { m_owner = std::move(owner); }
 
     // Fills the controls from a proxy state, the port as text.
     void InitData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
@@ -58,8 +49,5 @@ private:
     void FormCreate();
 
     std::unique_ptr<Ui::TFrm_ProxySetting> ui;
-    StateOwner m_owner;
+    ProxyState& m_state;
 };
-
-// The one dialog instance, empty whenever none exists.
-extern QPointer<TFrm_ProxySetting> Frm_ProxySetting;

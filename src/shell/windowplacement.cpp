@@ -3,8 +3,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSplitter>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 QPoint CentredTopLeft(const QSize& screen, const QSize& outer)
 {
@@ -15,6 +18,13 @@ QPoint CentredTopLeft(const QSize& screen, const QSize& outer)
 int SourceSectionHeight(int textAreaHeight)
 {
     return textAreaHeight / 2;
+}
+
+void SplitInHalf(QSplitter& textArea)
+{
+    const int area = textArea.height();
+    const int source = SourceSectionHeight(area);
+    textArea.setSizes({source, std::max(0, area - textArea.handleWidth() - source)});
 }
 
 void CentreOnPrimaryScreen(QWidget& window)

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QSize>
 
+class QSplitter;
 class QWidget;
 
 // Top-left corner that centres a window of the given outer size on a screen of the given
@@ -14,6 +15,9 @@ QPoint CentredTopLeft(const QSize& screen, const QSize& outer);
 
 // Height of the source section: half of the text area, rounded toward zero.
 int SourceSectionHeight(int textAreaHeight);
+
+// Splits the text area in half again (the source section on top gets SourceSectionHeight).
+void SplitInHalf(QSplitter& textArea);
 
 // Centres a top-level window on the whole primary screen with its outer size as known
 // now (without its frame before the window manager has framed it).

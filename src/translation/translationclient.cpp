@@ -1,15 +1,24 @@
 #include "translation/translationclient.h"
 
+#include "service/serviceaccess.h"
 #include "translation/detection.h"
 #include "core/errors.h"
 #include "translation/jsonservice.h"
 #include "translation/resultpage.h"
+#include "translation/urlencode.h"
 #include "translation/webform.h"
 
 TranslationClient::TranslationClient(QNetworkAccessManager& jsonHttp, QNetworkAccessManager& webFormHttp,
                                      ServiceSettings settings)
     : m_jsonHttp(jsonHttp), m_webFormHttp(webFormHttp), m_settings(std::move(settings))
 {
+}
+
+QString TranslationClient::Translate(const QString& text, const QString& sourceCode, const QString& targetCode)
+{
+    const QString encoded = UrlEncode(text);
+    return UsesJsonService(encoded) ? TranslateByApi(encoded, sourceCode, targetCode)
+                                    : TranslateByWebForm(encoded, sourceCode, targetCode);
 }
 
 QString TranslationClient::TranslateByApi(const QString& encodedText, const QString& sourceCode,
@@ -33,15 +42,14 @@ QString TranslationClient::DetectLanguage(const QString& text)
                             m_settings.requestTimeoutMs);
 }
 
-void TranslationClient::UseBuiltInService(QNetworkAccessManager& builtInHttp, const QString& builtInHost)
+void TranslationClient::UseBuiltInService(BuiltInServiceAccess& builtInHttp)
 {
     m_builtInHttp = &builtInHttp;
-    m_builtInHost = builtInHost;
 }
 
 QNetworkAccessManager& TranslationClient::httpFor(const QString& host, QNetworkAccessManager& usual) const
 {
     // The built-in service by its exact address, not any loopback host: a proxy or a
     // service of the user's own on 127.0.0.1 keeps its usual client.
-    return m_builtInHttp && !m_builtInHost.isEmpty() && host == m_builtInHost ? *m_builtInHttp : usual;
+    return m_builtInHttp && m_builtInHttp->IsBuiltInService(host) ? *m_builtInHttp : usual;
 }

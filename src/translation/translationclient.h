@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class BuiltInServiceAccess;
 class QNetworkAccessManager;
 
 // The client side of the two translation services. The JSON service takes short texts
@@ -20,6 +21,11 @@ public:
 
     static bool UsesJsonService(const QString& encodedText) { return encodedText.size() <= kJsonServiceLimit; }
 
+    // The text translated from the source language into the target language: encoded,
+    // then sent to the JSON service when short enough, else to the web form. Throws
+    // TramlexError.
+    QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode);
+
     // Both take the percent-encoded text and the two language codes and return the
     // translation, or throw TramlexError.
     QString TranslateByApi(const QString& encodedText, const QString& sourceCode, const QString& targetCode);
@@ -30,9 +36,9 @@ public:
 
     const ServiceSettings& settings() const { return m_settings; }
 
-    // Requests for builtInHost, the program's built-in service, go through builtInHttp
-    // (its own client: no proxy, its token) instead of the two clients above.
-    void UseBuiltInService(QNetworkAccessManager& builtInHttp, const QString& builtInHost);
+    // Requests for the program's built-in service go through its own client (no proxy,
+    // its token) instead of the two clients above.
+    void UseBuiltInService(BuiltInServiceAccess& builtInHttp);
 
 private:
     QNetworkAccessManager& httpFor(const QString& host, QNetworkAccessManager& usual) const;
@@ -40,6 +46,5 @@ private:
     QNetworkAccessManager& m_jsonHttp;
     QNetworkAccessManager& m_webFormHttp;
     ServiceSettings m_settings;
-    QNetworkAccessManager* m_builtInHttp = nullptr;
-    QString m_builtInHost;
+    BuiltInServiceAccess* m_builtInHttp = nullptr;
 };

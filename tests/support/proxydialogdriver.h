@@ -6,6 +6,7 @@
 #include "ui_proxysetting.h"
 
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -18,13 +19,13 @@ inline void WithProxyDialog(TFrm_Main& window, const std::function<void(TFrm_Pro
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-        TFrm_ProxySetting* dialog = Frm_ProxySetting.data();
+        QPointer<TFrm_ProxySetting> dialog = window.findChild<TFrm_ProxySetting*>();
         if (!dialog || !dialog->isVisible())
             return;
         poll.stop();
         action(*dialog);
-        if (Frm_ProxySetting && Frm_ProxySetting->isVisible())
-            Frm_ProxySetting->reject();
+        if (dialog && dialog->isVisible())
+            dialog->reject();
     });
     poll.start();
     window.controls().btn_proxy->click();
