@@ -4,7 +4,7 @@
 #include "testenv.h"
 
 #include "service/apertiumengine.h"
-#include "service/apertiumpipeline.h"
+#include "service/apertiummode.h"
 #include "service/builtinservice.h"
 #include "service/engines.h"
 #include "service/serviceaccess.h"

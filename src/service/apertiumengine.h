@@ -18,8 +18,9 @@ class ApertiumPipeline;
 
 // Rule-based offline translation with the Apertium pairs installed from Debian: every
 // mode file in the modes folder whose two languages are in the catalogue gives a
-// direction. The directions are found when the engine is made (a folder listing);
-// each direction's pipeline starts on its first request and is kept running.
+// direction (languagecodes.h reads the codes of their names). The directions are found
+// when the engine is made (a folder listing); each direction's pipeline starts on its
+// first request and is kept running.
 class ApertiumEngine final : public TranslationEngine
 {
 public:
@@ -42,22 +43,11 @@ public:
     QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
 
     // The directions found, as "SRC|DST" with the catalogue's codes, sorted.
-    QStringList Directions() const;
+    QStringList Directions() const override;
     // The mode file that serves a direction (empty when none).
     QString ModeFileFor(const QString& sourceCode, const QString& targetCode) const;
     // The process ids of a direction's running pipeline (empty when not running).
     std::vector<pid_t> PipelineProcessIds(const QString& sourceCode, const QString& targetCode);
-
-    // The catalogue code for a language (or variant) code of a mode file's name, with
-    // its rank among codes that give the same catalogue language (0 = first choice);
-    // empty when the catalogue has no such language. One code may stand for several
-    // catalogue languages ("hbs": Croatian and Serbian).
-    struct CatalogueCode
-    {
-        QString code;
-        int rank = 0;
-    };
-    static std::vector<CatalogueCode> CatalogueCodesFor(const QString& apertiumCode);
 
 private:
     struct Direction

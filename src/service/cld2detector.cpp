@@ -1,5 +1,6 @@
 #include "service/cld2detector.h"
 
+#include "service/languagecodes.h"
 #include "service/openccengine.h"
 
 #include <QByteArray>
@@ -49,21 +50,6 @@ RawDetection detectOnce(const QByteArray& utf8, int flags)
 }
 
 } // namespace
-
-QString CatalogueCodeForDetected(const QString& detectedCode)
-{
-    if (detectedCode == u"zh")
-        return QStringLiteral("zh-CN");
-    if (detectedCode == u"zh-Hant")
-        return QStringLiteral("zh-TW");
-    if (detectedCode == u"nn")
-        return QStringLiteral("no");
-    if (detectedCode == u"sr-ME")
-        return QStringLiteral("sr");
-    if (detectedCode == u"bs")
-        return QStringLiteral("hr");
-    return detectedCode;
-}
 
 Cld2Detector::Cld2Detector(std::shared_ptr<OpenCcConverters> converters) : m_converters(std::move(converters)) {}
 

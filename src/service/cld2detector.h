@@ -8,12 +8,6 @@
 
 class OpenCcConverters;
 
-// The catalogue's code for a language code as the detector spells it: "zh" is
-// Simplified Chinese (zh-CN), "zh-Hant" Traditional (zh-TW); Nynorsk counts as
-// Norwegian, Montenegrin as Serbian, Bosnian as Croatian. Other codes pass unchanged
-// (the detector already spells Hebrew "iw", Norwegian "no" and Filipino "tl").
-QString CatalogueCodeForDetected(const QString& detectedCode);
-
 // Language detection of the compact language detector, whose tables are built into its
 // library (nothing to load). Chinese results have their script settled by the Chinese
 // converter: the detector's own guess is poor for short texts whose characters are the

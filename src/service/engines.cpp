@@ -23,6 +23,15 @@ TranslationEngine* ServiceEngines::EngineFor(const QString& sourceCode, const QS
     return nullptr;
 }
 
+QStringList ServiceEngines::Directions() const
+{
+    QStringList directions;
+    for (const auto& engine : m_engines)
+        directions += engine->Directions();
+    directions.removeDuplicates();
+    return directions;
+}
+
 std::unique_ptr<ServiceEngines> ServiceEngines::CreateDefault()
 {
     auto engines = std::make_unique<ServiceEngines>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <stdexcept>
@@ -24,6 +25,9 @@ public:
     virtual bool Covers(const QString& sourceCode, const QString& targetCode) const = 0;
     // Throws EngineError.
     virtual QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode) = 0;
+    // The directions covered, as "SRC|DST", when the engine knows them by itself (an
+    // online one does not).
+    virtual QStringList Directions() const { return {}; }
 };
 
 // What a detector found: a language code as the catalogue spells it, or an empty code
@@ -60,6 +64,8 @@ public:
     // Nullptr when no engine covers the direction.
     TranslationEngine* EngineFor(const QString& sourceCode, const QString& targetCode) const;
     LanguageDetector* detector() const { return m_detector.get(); }
+    // The directions the engines know they cover, engine by engine, each once.
+    QStringList Directions() const;
 
     // The engines installed with the program: Chinese script conversion, the offline
     // translation pairs installed on the machine, and detection.

@@ -1,9 +1,12 @@
 #include "service/openccengine.h"
 
+#include "service/servicetext.h"
 
 #include <opencc/SimpleConverter.hpp>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -14,9 +17,12 @@ const char* configOf(OpenCcConverters::Direction direction)
     return direction == OpenCcConverters::Direction::ToTraditionalTaiwan ? "s2twp.json" : "tw2sp.json";
 }
 
+constexpr const char* kChineseCodes[] = {"zh", "zh-CN", "zh-TW"};
+
 bool isChineseCode(const QString& code)
 {
-    return code == u"zh" || code == u"zh-CN" || code == u"zh-TW";
+    return std::any_of(std::begin(kChineseCodes), std::end(kChineseCodes),
+                       [&code](const char* chinese) { return code == QLatin1String(chinese); });
 }
 
 } // namespace
@@ -32,8 +38,7 @@ const opencc::SimpleConverter& OpenCcConverters::converter(Direction direction)
         try {
             slot.converter = std::make_unique<opencc::SimpleConverter>(configOf(direction));
         } catch (const std::exception& e) {
-            throw EngineError(QString::fromLatin1("The Chinese script conversion data (%1) cannot be "
-                                                          "loaded: %2")
+            throw EngineError(english("The Chinese script conversion data (%1) cannot be loaded: %2")
                                   .arg(QLatin1String(configOf(direction)), QString::fromLocal8Bit(e.what())));
         }
     });
@@ -48,8 +53,7 @@ QString OpenCcConverters::Convert(Direction direction, const QString& text)
         const std::string converted = c.Convert(utf8.constData(), static_cast<size_t>(utf8.size()));
         return QString::fromUtf8(converted.data(), static_cast<qsizetype>(converted.size()));
     } catch (const std::exception& e) {
-        throw EngineError(QString::fromLatin1("The Chinese script conversion failed: %1")
-                              .arg(QString::fromLocal8Bit(e.what())));
+        throw EngineError(english("The Chinese script conversion failed: %1").arg(QString::fromLocal8Bit(e.what())));
     }
 }
 
@@ -71,6 +75,18 @@ OpenCcEngine::OpenCcEngine(std::shared_ptr<OpenCcConverters> converters) : m_con
 bool OpenCcEngine::Covers(const QString& sourceCode, const QString& targetCode) const
 {
     return isChineseCode(sourceCode) && isChineseCode(targetCode);
+}
+
+QStringList OpenCcEngine::Directions() const
+{
+    QStringList directions;
+    for (const char* source : kChineseCodes) {
+        for (const char* target : kChineseCodes) {
+            if (qstrcmp(source, target) != 0)
+                directions.append(QLatin1String(source) + u'|' + QLatin1String(target));
+        }
+    }
+    return directions;
 }
 
 QString OpenCcEngine::Translate(const QString& text, const QString&, const QString& targetCode)

@@ -52,6 +52,8 @@ public:
 
     bool Covers(const QString& sourceCode, const QString& targetCode) const override;
     QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
+    // Every pair of two different codes of the three.
+    QStringList Directions() const override;
 
 private:
     std::shared_ptr<OpenCcConverters> m_converters;

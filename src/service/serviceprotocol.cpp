@@ -1,5 +1,8 @@
 #include "service/serviceprotocol.h"
 
+#include "service/languagecodes.h"
+#include "service/servicetext.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -7,13 +10,6 @@
 #include <QStringList>
 
 namespace {
-
-// The service speaks English, like a remote one: its reasons travel in HTTP reason
-// phrases, which carry Latin-1 only.
-QString english(const char* latin1)
-{
-    return QString::fromLatin1(latin1);
-}
 
 ServiceReply jsonReply(const QJsonValue& responseData, const QString& details, int responseStatus)
 {
@@ -53,22 +49,12 @@ ServiceReply pageRefusal(int status, const QString& reason)
 
 QString languageName(const QString& code)
 {
-    // The catalogue's codes that the locale database spells otherwise.
-    QString localeCode = code;
-    if (code == u"iw")
-        localeCode = QStringLiteral("he");
-    else if (code == u"tl")
-        localeCode = QStringLiteral("fil");
-    else if (code == u"no")
-        localeCode = QStringLiteral("nb");
-    const QLocale locale(localeCode);
+    const QLocale locale(LocaleCodeFor(code));
     if (locale.language() == QLocale::C || code.isEmpty())
         return code;
     QString name = QLocale::languageToString(locale.language());
-    if (code == u"zh-TW")
-        name += english(" (Traditional)");
-    else if (code == u"zh-CN")
-        name += english(" (Simplified)");
+    if (const QString variant = EnglishVariantOf(code); !variant.isEmpty())
+        name += english(" (%1)").arg(variant);
     return QStringLiteral("%1 (%2)").arg(name, code);
 }
 

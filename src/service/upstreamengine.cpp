@@ -1,6 +1,8 @@
 #include "service/upstreamengine.h"
 
+#include "service/languagecodes.h"
 #include "service/serviceprotocol.h"
+#include "service/servicetext.h"
 #include "core/networkexchange.h"
 
 #include <QJsonArray>
@@ -14,13 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-// Like the rest of the service, these reasons are in English: they travel in the
-// service's replies and reason phrases.
-QString english(const char* latin1)
-{
-    return QString::fromLatin1(latin1);
-}
 
 // The server's own words from an error reply ({"error": "..."}), else its reason phrase.
 QString serverMessage(const QByteArray& body, const QByteArray& reason)
@@ -55,17 +50,7 @@ Trimmed splitBlanks(const QString& text)
 // The catalogue's code for a code of the server.
 QString catalogueCodeFor(const QString& serverCode)
 {
-    if (serverCode == u"zh" || serverCode == u"zh-Hans" || serverCode == u"zh-CN")
-        return QStringLiteral("zh-CN");
-    if (serverCode == u"zt" || serverCode == u"zh-Hant" || serverCode == u"zh-TW")
-        return QStringLiteral("zh-TW");
-    if (serverCode == u"he")
-        return QStringLiteral("iw");
-    if (serverCode == u"nb")
-        return QStringLiteral("no");
-    if (serverCode == u"fil")
-        return QStringLiteral("tl");
-    return serverCode;
+    return CatalogueCodeForOnline(serverCode);
 }
 
 } // namespace
@@ -128,17 +113,7 @@ QString UpstreamEngine::serverName() const
 
 QStringList UpstreamEngine::ServerCodeCandidates(const QString& catalogueCode)
 {
-    if (catalogueCode == u"zh" || catalogueCode == u"zh-CN")
-        return {QStringLiteral("zh"), QStringLiteral("zh-Hans"), QStringLiteral("zh-CN")};
-    if (catalogueCode == u"zh-TW")
-        return {QStringLiteral("zh-Hant"), QStringLiteral("zt"), QStringLiteral("zh-TW")};
-    if (catalogueCode == u"iw")
-        return {QStringLiteral("he"), QStringLiteral("iw")};
-    if (catalogueCode == u"no")
-        return {QStringLiteral("nb"), QStringLiteral("no")};
-    if (catalogueCode == u"tl")
-        return {QStringLiteral("tl"), QStringLiteral("fil")};
-    return {catalogueCode};
+    return OnlineCodesFor(catalogueCode);
 }
 
 QStringList UpstreamEngine::SplitForLimit(const QString& text, qsizetype limit)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "service/processchain.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// One program of a translation pipeline and its arguments.
+using ApertiumStage = ChainStage;
+
+// The stages of a mode file: programs joined by "|", arguments quoted as in a shell.
+// Every stage gets the null-flush option, "$1" becomes the generator's option for
+// unmarked unknown words and "$2" is dropped. Nullopt (with *error) for anything
+// beyond that (redirections, substitutions, command lists): a mode file is never given
+// to a shell.
+std::optional<std::vector<ApertiumStage>> ParseApertiumMode(const QString& modeText, QString* error = nullptr);
+
+// Plain text as the pipeline's stream format: the stream's reserved characters escaped,
+// line breaks, tabs and other control characters kept aside as blanks that pass through
+// untouched, NUL characters dropped.
+QByteArray ApertiumDeformat(const QString& text);
+// The pipeline's output back to plain text.
+QString ApertiumReformat(QByteArrayView stream);

@@ -1,0 +1,228 @@
+#include "service/processchain.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QStandardPaths>
+
+extern char** environ;
+
+namespace {
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// SIGPIPE blocked on this thread while it writes to a pipeline that may have died: the
+// write then fails with EPIPE instead of ending the program. A SIGPIPE raised meanwhile
+// is taken off the thread before the old mask returns.
+class SigPipeBlock final
+{
+public:
+    SigPipeBlock()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~SigPipeBlock()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGPIPE) == 1 && sigismember(&m_old, SIGPIPE) == 0) {
+            const timespec none{0, 0};
+            sigtimedwait(&m_pipe, nullptr, &none);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    SigPipeBlock(const SigPipeBlock&) = delete;
+    SigPipeBlock& operator=(const SigPipeBlock&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_old;
+};
+
+// The strings as the array of C strings that ends in a null pointer, as exec wants it;
+// valid while the strings are.
+std::vector<char*> nullTerminated(std::vector<QByteArray>& strings)
+{
+    std::vector<char*> pointers;
+    for (QByteArray& string : strings)
+        pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+ProcessChain::~ProcessChain()
+{
+    Stop();
+}
+
+std::optional<ProcessChain::StartFailure> ProcessChain::Start(const std::vector<ChainStage>& stages)
+{
+    // The programs by their full path; the stages read and write UTF-8 whatever the
+    // program's own locale.
+    std::vector<QByteArray> programs;
+    for (const ChainStage& stage : stages) {
+        const QString path =
+            stage.program.contains(u'/') ? stage.program : QStandardPaths::findExecutable(stage.program);
+        if (path.isEmpty() || !path.startsWith(u'/'))
+            return StartFailure{stage.program, 0};
+        programs.push_back(path.toLocal8Bit());
+    }
+    std::vector<QByteArray> environment;
+    for (char** e = environ; *e; ++e) {
+        if (qstrncmp(*e, "LC_ALL=", 7) != 0)
+            environment.emplace_back(*e);
+    }
+    environment.emplace_back("LC_ALL=C.UTF-8");
+    std::vector<char*> envp = nullTerminated(environment);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    int firstIn[2];
+    if (pipe2(firstIn, O_CLOEXEC) != 0) {
+        const int error = errno;
+        posix_spawnattr_destroy(&attributes);
+        return StartFailure{QString(), error};
+    }
+    m_input = firstIn[1];
+    int previousOut = firstIn[0];
+    int failure = 0;
+    for (std::size_t i = 0; i < stages.size() && failure == 0; ++i) {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) {
+            failure = errno;
+            break;
+        }
+        std::vector<QByteArray> arguments{programs[i]};
+        for (const QString& argument : stages[i].arguments)
+            arguments.push_back(argument.toLocal8Bit());
+        std::vector<char*> argv = nullTerminated(arguments);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, previousOut, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        failure = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failure == 0)
+            m_pids.push_back(pid);
+        ::close(previousOut);
+        ::close(out[1]);
+        previousOut = out[0];
+    }
+    m_output = previousOut;
+    posix_spawnattr_destroy(&attributes);
+    if (failure != 0) {
+        Stop();
+        return StartFailure{QString(), failure};
+    }
+    fcntl(m_input, F_SETFL, fcntl(m_input, F_GETFL) | O_NONBLOCK);
+    fcntl(m_output, F_SETFL, fcntl(m_output, F_GETFL) | O_NONBLOCK);
+    return std::nullopt;
+}
+
+void ProcessChain::Stop()
+{
+    closeFd(m_input);
+    closeFd(m_output);
+    for (const pid_t pid : m_pids) {
+        if (pid > 0)
+            ::kill(pid, SIGKILL);
+    }
+    for (const pid_t pid : m_pids) {
+        if (pid > 0) {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    m_pids.clear();
+}
+
+bool ProcessChain::IsAlive()
+{
+    bool alive = !m_pids.empty();
+    for (pid_t& pid : m_pids) {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1; // reaped
+            alive = false;
+        }
+    }
+    return alive;
+}
+
+ProcessChain::Outcome ProcessChain::Exchange(const QByteArray& message, std::chrono::steady_clock::time_point deadline,
+                                             QByteArray* reply)
+{
+    qsizetype written = 0;
+    reply->clear();
+    const SigPipeBlock noSigPipe;
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return Outcome::TimedOut;
+        pollfd fds[2] = {{m_output, POLLIN, 0}, {written < message.size() ? m_input : -1, POLLOUT, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(std::min<qint64>(left.count(), 60000)));
+        if (ready < 0 && errno != EINTR)
+            return Outcome::Died;
+        if (ready <= 0)
+            continue;
+        if (fds[1].revents != 0) {
+            const ssize_t n =
+                ::write(m_input, message.constData() + written, static_cast<size_t>(message.size() - written));
+            if (n > 0)
+                written += n;
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return Outcome::Died;
+        }
+        if (fds[0].revents != 0) {
+            const ssize_t n = ::read(m_output, buffer, sizeof buffer);
+            if (n == 0)
+                return Outcome::Died;
+            if (n < 0) {
+                if (errno != EAGAIN && errno != EINTR)
+                    return Outcome::Died;
+                continue;
+            }
+            const qsizetype before = reply->size();
+            reply->append(buffer, n);
+            const qsizetype end = reply->indexOf('\0', before);
+            if (end >= 0) {
+                // Anything after the end belongs to no message: start afresh next time.
+                const bool extra = end + 1 != reply->size() || written != message.size();
+                reply->truncate(end);
+                if (extra)
+                    Stop();
+                return Outcome::Answered;
+            }
+        }
+    }
+}

@@ -1,0 +1,160 @@
+#include "service/serviceoptions.h"
+
+#include "service/servicetoken.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QNetworkProxy>
+#include <QUrl>
+
+namespace {
+
+const QString kListen = QStringLiteral("listen");
+const QString kTokenFile = QStringLiteral("token-file");
+const QString kToken = QStringLiteral("token");
+const QString kDirections = QStringLiteral("directions");
+const QString kUpstream = QStringLiteral("upstream");
+const QString kUpstreamKeyFile = QStringLiteral("upstream-key-file");
+const QString kUpstreamProxy = QStringLiteral("upstream-proxy");
+
+struct ListenAddress
+{
+    QHostAddress address;
+    quint16 port = 0;
+};
+
+// "127.0.0.1:8080", "[::1]:8080", "localhost:8080", or a port alone (on 127.0.0.1).
+std::optional<ListenAddress> parseListen(const QString& text)
+{
+    QString host = QStringLiteral("127.0.0.1");
+    QString port = text;
+    const qsizetype colon = text.lastIndexOf(u':');
+    if (colon >= 0) {
+        host = text.left(colon);
+        port = text.mid(colon + 1);
+        if (host.startsWith(u'[') && host.endsWith(u']'))
+            host = host.mid(1, host.size() - 2);
+        else if (host.contains(u':'))
+            return std::nullopt; // an IPv6 address needs its brackets
+    }
+    bool ok = false;
+    const uint number = port.toUInt(&ok);
+    if (!ok || number > 65535)
+        return std::nullopt;
+    ListenAddress listen;
+    listen.port = static_cast<quint16>(number);
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        listen.address = QHostAddress(QHostAddress::LocalHost);
+    else if (!listen.address.setAddress(host))
+        return std::nullopt;
+    return listen;
+}
+
+} // namespace
+
+void AddServiceOptions(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral(
+        "Tramlex's offline translation service on its own: language detection, Simplified <-> Traditional\n"
+        "Chinese, and every direction of the Apertium pairs installed on this machine (apt install\n"
+        "apertium-eng-spa, ...), over HTTP with the JSON and web-form protocols the program speaks:\n"
+        "  GET  /ajax/services/language/translate?v=1.0&q=TEXT&langpair=SRC%7CDST\n"
+        "  GET  /ajax/services/language/detect?v=1.0&q=TEXT\n"
+        "  POST /   (the translation form: sl, tl, text)\n"
+        "Every request must carry the token in the header X-Tramlex-Token; others are refused."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        QCommandLineOption(
+            QStringList{QStringLiteral("l"), kListen},
+            QStringLiteral("Address and port to listen on: 127.0.0.1:PORT (the default address; port 0 "
+                           "takes a free one, printed at start), [::1]:PORT, or another address of this machine "
+                           "to serve other machines."),
+            QStringLiteral("ADDRESS:PORT"), QStringLiteral("127.0.0.1:0")),
+        QCommandLineOption(kTokenFile,
+                           QStringLiteral("Read the token from FILE, which must be a regular file that only its "
+                                          "owner (you or root) can read and write."),
+                           QStringLiteral("FILE")),
+        QCommandLineOption(kToken,
+                           QStringLiteral("The token itself. Other users of this machine can see a command line: "
+                                          "prefer --token-file."),
+                           QStringLiteral("TOKEN")),
+        QCommandLineOption(kDirections, QStringLiteral("List the installed offline translation directions and exit.")),
+        QCommandLineOption(kUpstream,
+                           QStringLiteral("Send the directions no offline engine covers to this "
+                                          "LibreTranslate-compatible server (http or https address)."),
+                           QStringLiteral("URL")),
+        QCommandLineOption(kUpstreamKeyFile,
+                           QStringLiteral("Read the online server's API key from FILE, which must be a regular "
+                                          "file that only its owner (you or root) can read and write."),
+                           QStringLiteral("FILE")),
+        QCommandLineOption(kUpstreamProxy, QStringLiteral("Reach the online server through this HTTP proxy."),
+                           QStringLiteral("HOST:PORT")),
+    });
+}
+
+std::variant<ServiceOptions, QString> ReadServiceOptions(const QCommandLineParser& parser)
+{
+    ServiceOptions options;
+    if (parser.isSet(kDirections)) {
+        options.listDirections = true;
+        return options;
+    }
+
+    const std::optional<ListenAddress> listen = parseListen(parser.value(kListen));
+    if (!listen)
+        return QStringLiteral("--listen wants ADDRESS:PORT, such as 127.0.0.1:8080 or [::1]:8080");
+    options.address = listen->address;
+    options.port = listen->port;
+
+    if (parser.isSet(kTokenFile) == parser.isSet(kToken))
+        return QStringLiteral("give the token with --token-file FILE (or --token TOKEN), one of the two");
+    if (parser.isSet(kTokenFile)) {
+        QString error;
+        const std::optional<QByteArray> read = ReadServiceTokenFile(parser.value(kTokenFile), &error);
+        if (!read)
+            return error;
+        options.token = *read;
+    } else {
+        options.token = parser.value(kToken).trimmed().toUtf8();
+        if (const QString problem = ServiceTokenProblem(options.token); !problem.isEmpty())
+            return problem;
+    }
+
+    if (!parser.isSet(kUpstream)) {
+        if (parser.isSet(kUpstreamKeyFile) || parser.isSet(kUpstreamProxy))
+            return QStringLiteral("--upstream-key-file and --upstream-proxy go with --upstream URL");
+        return options;
+    }
+    UpstreamSettings upstream;
+    upstream.url = QUrl(parser.value(kUpstream));
+    if (!upstream.url.isValid() || (upstream.url.scheme() != u"http" && upstream.url.scheme() != u"https"))
+        return QStringLiteral("--upstream wants an http or https address");
+    if (parser.isSet(kUpstreamKeyFile)) {
+        QString error;
+        const std::optional<QByteArray> key = ReadServiceTokenFile(parser.value(kUpstreamKeyFile), &error);
+        if (!key)
+            return QStringLiteral("--upstream-key-file: ") + error;
+        upstream.apiKey = QString::fromUtf8(*key);
+    }
+    if (parser.isSet(kUpstreamProxy)) {
+        const QString value = parser.value(kUpstreamProxy);
+        const QString host = value.section(u':', 0, -2);
+        bool ok = false;
+        const uint port = value.section(u':', -1).toUInt(&ok);
+        if (host.isEmpty() || !ok || port == 0 || port > 65535)
+            return QStringLiteral("--upstream-proxy wants HOST:PORT");
+        upstream.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port));
+    }
+    options.upstream = std::move(upstream);
+    return options;
+}
+
+std::variant<ServiceOptions, QString> ParseServiceOptions(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    AddServiceOptions(parser);
+    if (!parser.parse(arguments))
+        return parser.errorText();
+    return ReadServiceOptions(parser);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "service/upstreamengine.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+class QCommandLineParser;
+
+// What tramlex-service's command line asks for.
+struct ServiceOptions
+{
+    // --directions: list the offline directions and exit (nothing else is read).
+    bool listDirections = false;
+    QHostAddress address{QHostAddress::LocalHost};
+    quint16 port = 0;
+    QByteArray token;
+    // Set with --upstream.
+    std::optional<UpstreamSettings> upstream;
+};
+
+// Puts tramlex-service's options (with --help and --version) on parser.
+void AddServiceOptions(QCommandLineParser& parser);
+// The options of a command line that parser (given AddServiceOptions) has read, or why
+// they cannot be taken, in words. Reads the token and key files named.
+std::variant<ServiceOptions, QString> ReadServiceOptions(const QCommandLineParser& parser);
+// Both for a whole command line, the program first. A line the parser cannot read
+// (an unknown option, a value missing) gives the parser's words; help and version
+// are not acted on.
+std::variant<ServiceOptions, QString> ParseServiceOptions(const QStringList& arguments);
