@@ -100,6 +100,7 @@ private:
         {
             auto engines = ServiceEngines::CreateDefault();
             auto engine = std::make_unique<UpstreamEngine>(std::move(upstream));
+            online = engine.get();
             engines->SetDetector(std::make_unique<UpstreamAssistedDetector>(engines->TakeDetector(), *engine));
             engines->AddTranslationEngine(std::move(engine));
             service = std::make_unique<BuiltInService>(std::move(engines));
@@ -145,6 +146,7 @@ private:
             return top;
         }
 
+        UpstreamEngine* online = nullptr; // belongs to the service's engines
         std::unique_ptr<BuiltInService> service;
         std::unique_ptr<BuiltInServiceAccess> access;
     };
@@ -203,6 +205,38 @@ private Q_SLOTS:
         const Answer again = service.Translate(QStringLiteral("鼠标"), QStringLiteral("zh"), QStringLiteral("en"));
         QVERIFY(again.hasData);
         QCOMPARE(pathsOf(server), (QList<QByteArray>{"POST /translate"}));
+    }
+
+    // The key kept in the keyring arrives after start-up: a translation waits for it (up to
+    // its deadline) instead of going out without it.
+    void keyStillOnItsWayFromTheKeyring()
+    {
+        FakeHttpServer server;
+        serveLanguages(server);
+        server.enqueue(FakeHttpServer::json(translated(QStringLiteral("Hello"))));
+        UpstreamSettings settings = upstreamAt(server);
+        settings.timeoutMs = 3000;
+        Service late(settings);
+        QVERIFY(late.access);
+        late.online->ExpectApiKey();
+        QTimer::singleShot(300, this, [&] { late.online->SetApiKey(QStringLiteral("late-key")); });
+        const Answer answer = late.Translate(QStringLiteral("你好"), QStringLiteral("zh-CN"), QStringLiteral("en"));
+        QVERIFY2(answer.hasData, qPrintable(answer.details));
+        QCOMPARE(answer.translation, QStringLiteral("Hello"));
+        QCOMPARE(bodyOf(server.requests().last()).value(QLatin1String("api_key")).toString(), u"late-key"_qs);
+
+        // A keyring that never answers: the deadline passes, in words, and no text went out.
+        FakeHttpServer silent;
+        serveLanguages(silent);
+        settings = upstreamAt(silent);
+        settings.timeoutMs = 1000;
+        Service never(settings);
+        never.online->ExpectApiKey();
+        const Answer refused = never.Translate(QStringLiteral("你好"), QStringLiteral("zh-CN"), QStringLiteral("en"));
+        QVERIFY(!refused.hasData);
+        QVERIFY2(refused.details.contains(u"did not come from the desktop's keyring in time"_qs),
+                 qPrintable(refused.details));
+        QVERIFY(!pathsOf(silent).contains("POST /translate"));
     }
 
     void catalogueCodesAsTheServerSpellsThem_data()
