@@ -145,6 +145,14 @@ const QString kHelloSpanish = QStringLiteral("Hola Mundo. El tiempo es bien hoy.
 const QString kCatSpanish = QStringLiteral("Hola mundo. El gato está en la casa.");
 const QString kCatEnglish = QStringLiteral("Hello World. The cat is in the house.");
 
+// A sentence each way through the installed English-Spanish pair: text, source, target
+// and the translation.
+void AddInstalledPairRows()
+{
+    QTest::newRow("english to spanish") << kHello << QStringLiteral("en") << QStringLiteral("es") << kHelloSpanish;
+    QTest::newRow("spanish to english") << kCatSpanish << QStringLiteral("es") << QStringLiteral("en") << kCatEnglish;
+}
+
 } // namespace
 
 class TestApertium : public QObject
@@ -276,9 +284,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("translation");
-        QTest::newRow("english to spanish") << kHello << QStringLiteral("en") << QStringLiteral("es") << kHelloSpanish;
-        QTest::newRow("spanish to english")
-            << kCatSpanish << QStringLiteral("es") << QStringLiteral("en") << kCatEnglish;
+        AddInstalledPairRows();
         QTest::newRow("lines kept") << kHello + QStringLiteral("\r\n\r\n") + kHello + QStringLiteral("\n")
                                     << QStringLiteral("en") << QStringLiteral("es")
                                     << kHelloSpanish + QStringLiteral("\r\n\r\n") + kHelloSpanish +
@@ -317,9 +323,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("translation");
-        QTest::newRow("english to spanish") << kHello << QStringLiteral("en") << QStringLiteral("es") << kHelloSpanish;
-        QTest::newRow("spanish to english")
-            << kCatSpanish << QStringLiteral("es") << QStringLiteral("en") << kCatEnglish;
+        AddInstalledPairRows();
     }
     void longTextKeepsItsLines()
     {

@@ -2,6 +2,7 @@
 // and detects and converts from the window, offline.
 #include "fakehttpserver.h"
 #include "testenv.h"
+#include "testwindow.h"
 
 #include "service/builtinservice.h"
 #include "service/serviceconnection.h"
@@ -13,7 +14,6 @@
 #include "ui_mainwindow.h"
 
 #include <QApplication>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -45,13 +45,7 @@ private:
 
     Ui::TFrm_Main& ui() { return m_window->controls(); }
 
-    void startWindow(const QByteArray& settings)
-    {
-        WriteSettingsFile(settings);
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
+    void startWindow(const QByteArray& settings) { StartMainWindow(m_window, settings); }
 
     void pickSource(int entry)
     {
@@ -166,12 +160,7 @@ private Q_SLOTS:
     // or not.
     void proxyAppliesToOtherHostsOnly()
     {
-        quint16 deadPort = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            deadPort = probe.serverPort();
-        }
+        const quint16 deadPort = ClosedLoopbackPort();
         const QByteArray proxy = "[ProxyInfo]\nIsProxy=1\nIsIEProxy=0\nProxyServer=127.0.0.1\nProxyPort=" +
                                  QByteArray::number(deadPort) + "\n";
         const QString longText = QStringLiteral("软件和鼠标\n").repeated(300);

@@ -2,6 +2,7 @@
 // service on 127.0.0.1.
 #include "fakehttpserver.h"
 #include "testenv.h"
+#include "testwindow.h"
 
 #include "shell/languagelists.h"
 #include "shell/mainwindow.h"
@@ -9,7 +10,6 @@
 #include "ui_mainwindow.h"
 
 #include <QApplication>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -36,10 +36,7 @@ private:
     void startWindow(const QString& host = {})
     {
         const QString h = host.isEmpty() ? m_service->hostAndPort() : host;
-        WriteSettingsFile(ServicesSection(h, h));
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        StartMainWindow(m_window, ServicesSection(h, h));
     }
 
     // The user picks an entry of the source list, as a click on it would.
@@ -142,10 +139,7 @@ private Q_SLOTS:
 
     void refusedConnection()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const QString host = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
-        closed.close();
+        const QString host = ClosedLoopbackHostAndPort();
         startWindow(host);
         ui().CB_Des->setCurrentIndex(7);
         pick(kDetectEntry);

@@ -117,10 +117,7 @@ private Q_SLOTS:
 
     void refusedConnectionNamesTheServer()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const QString host = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
-        closed.close();
+        const QString host = ClosedLoopbackHostAndPort();
         const QString error = errorOf([&] {
             TranslateByApi(m_http, host, UrlEncode(QStringLiteral("x")), QStringLiteral("en"), QStringLiteral("de"),
                            3000);

@@ -3,6 +3,7 @@
 // against a service on 127.0.0.1, and files dropped onto each pane.
 #include "fakehttpserver.h"
 #include "testenv.h"
+#include "testwindow.h"
 
 #include "shell/mainwindow.h"
 #include "shell/messageboxes.h"
@@ -100,10 +101,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_json = std::make_unique<FakeHttpServer>();
         m_json->setReply(FakeHttpServer::json(kOk));
-        WriteSettingsFile(ServicesSection(m_json->hostAndPort(), m_json->hostAndPort()));
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        StartMainWindow(m_window, ServicesSection(m_json->hostAndPort(), m_json->hostAndPort()));
     }
     void cleanup()
     {

@@ -1,5 +1,8 @@
 // The main window's notification-area icon, stay-on-top, exit, side bar and information boxes.
+#include "modaldriver.h"
+#include "quicklinktargets.h"
 #include "testenv.h"
+#include "testwindow.h"
 #include "urlcatcher.h"
 
 #include "shell/about.h"
@@ -24,29 +27,6 @@
 #include <QToolButton>
 #include <QWindow>
 
-namespace {
-
-// What the frame's minimise button does: the desktop minimises the native window and
-// tells the widget afterwards.
-void MinimiseFromFrame(QWidget& window)
-{
-    QWindow* handle = window.windowHandle();
-    handle->setWindowStates(handle->windowStates() | Qt::WindowMinimized);
-    QTRY_VERIFY(window.isMinimized());
-}
-
-// Runs the event loop until the program ends (0) or, should it not, gives up (2).
-int RunUntilProgramEnds()
-{
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
-    guard.start(20000);
-    return QApplication::exec();
-}
-
-} // namespace
-
 class TestMainWindowShell : public QObject
 {
     Q_OBJECT
@@ -60,13 +40,6 @@ private:
 
     Ui::TFrm_Main& ui() { return m_window->controls(); }
 
-    void startWindow()
-    {
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
 private Q_SLOTS:
     void initTestCase() { QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/tramlex.svg"))); }
     void init()
@@ -76,7 +49,7 @@ private Q_SLOTS:
         m_catcher.urls.clear();
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_catcher, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_catcher, "open");
-        startWindow();
+        StartMainWindow(m_window);
     }
     void cleanup()
     {
@@ -179,45 +152,18 @@ private Q_SLOTS:
         QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
         QTimer::singleShot(0, this, [this] {
             // The desktop can minimise the window under its open About dialog.
-            QTimer::singleShot(0, this, [this] {
-                auto* dialog = CurrentAboutDialog();
-                QVERIFY(dialog);
-                const auto closeAnyway = qScopeGuard([dialog] { dialog->reject(); });
-                MinimiseFromFrame(*m_window);
-                QVERIFY(m_window->isHidden());
-            });
-            ui().btn_about->click();
+            DriveModal<TFrm_About>([this] { ui().btn_about->click(); },
+                                   [this](TFrm_About&) {
+                                       MinimiseFromFrame(*m_window);
+                                       QVERIFY(m_window->isHidden());
+                                   });
             QTimer::singleShot(100, [] { QCoreApplication::exit(42); });
         });
         QCOMPARE(QApplication::exec(), 42);
         QCOMPARE(lastWindowClosed.size(), 0);
     }
 
-    void sideBarOpensItsTargets_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("url");
-        QTest::newRow("btn_google") << "btn_google"
-                                    << "https://www.google.com/";
-        QTest::newRow("btn_googleTrans") << "btn_googleTrans"
-                                         << "https://translate.google.com/#";
-        QTest::newRow("btn_baidu") << "btn_baidu"
-                                   << "https://www.baidu.com/";
-        QTest::newRow("btn_hao123") << "btn_hao123"
-                                    << "https://www.hao123.com/";
-        QTest::newRow("btn_163") << "btn_163"
-                                 << "https://www.163.com/";
-        QTest::newRow("btn_sohu") << "btn_sohu"
-                                  << "https://www.sohu.com/";
-        QTest::newRow("btn_taobao") << "btn_taobao"
-                                    << "https://www.taobao.com/";
-        QTest::newRow("btn_myshop") << "btn_myshop"
-                                    << "https://shop.example.com/";
-        QTest::newRow("BitBtn1") << "BitBtn1"
-                                 << "https://shop2.example.com/";
-        QTest::newRow("btn_sendEmail") << "btn_sendEmail"
-                                       << "mailto:tramlex@example.com";
-    }
+    void sideBarOpensItsTargets_data() { AddQuickLinkTargetRows(); }
     void sideBarOpensItsTargets()
     {
         QFETCH(QString, button);
@@ -280,16 +226,12 @@ private Q_SLOTS:
         for (const bool english : {false, true}) {
             if (english)
                 ui().English1->trigger();
-            TFrm_About* seen = nullptr;
-            QTimer::singleShot(0, this, [&seen] {
-                seen = CurrentAboutDialog();
-                QVERIFY(seen);
-                const auto closeAnyway = qScopeGuard([] { CurrentAboutDialog()->reject(); });
-                QCOMPARE(QApplication::activeModalWidget(), seen);
-                QCOMPARE(seen->windowTitle(), QStringLiteral("About"));
-            });
-            ui().btn_about->click();
-            QVERIFY(seen);
+            DriveModal<TFrm_About>([this] { ui().btn_about->click(); },
+                                   [](TFrm_About& dialog) {
+                                       QCOMPARE(CurrentAboutDialog(), &dialog);
+                                       QCOMPARE(QApplication::activeModalWidget(), &dialog);
+                                       QCOMPARE(dialog.windowTitle(), QStringLiteral("About"));
+                                   });
             QCOMPARE(CurrentAboutDialog(), nullptr);
             QCOMPARE(m_window->findChildren<TFrm_About*>().size(), 0);
         }

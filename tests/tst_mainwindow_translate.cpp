@@ -1,6 +1,7 @@
 // The Translate command from the main window, end to end against services on 127.0.0.1.
 #include "fakehttpserver.h"
 #include "testenv.h"
+#include "testwindow.h"
 
 #include "shell/languagelists.h"
 #include "shell/mainwindow.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -42,11 +42,8 @@ private:
 
     void startWindow(const QString& jsonHost = {}, int timeoutMs = 1500)
     {
-        WriteSettingsFile(ServicesSection(jsonHost.isEmpty() ? m_json->hostAndPort() : jsonHost,
-                                          m_form->hostAndPort(), timeoutMs));
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        StartMainWindow(m_window, ServicesSection(jsonHost.isEmpty() ? m_json->hostAndPort() : jsonHost,
+                                                  m_form->hostAndPort(), timeoutMs));
     }
 
     void translate(const QString& text)
@@ -312,10 +309,7 @@ private Q_SLOTS:
 
     void refusedConnection()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const QString host = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
-        closed.close();
+        const QString host = ClosedLoopbackHostAndPort();
         startWindow(host);
         translate(QStringLiteral("hello"));
         checkFailedTranslation(QStringLiteral("服务器 %1 拒绝了连接").arg(host));

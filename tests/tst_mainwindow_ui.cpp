@@ -1,5 +1,6 @@
 // The main window's layout, start-up and the switch between the Chinese and English interface.
 #include "testenv.h"
+#include "testwindow.h"
 
 #include "shell/languagelists.h"
 #include "shell/mainwindow.h"
@@ -132,13 +133,6 @@ private:
 
     Ui::TFrm_Main& ui() { return m_window->controls(); }
 
-    void startWindow()
-    {
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
     void checkTexts(bool english)
     {
         for (const TextRow& row : kTexts) {
@@ -195,7 +189,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, choices);
         QFETCH(bool, english);
-        startWindow();
+        StartMainWindow(m_window);
         ui().mm_Source->setPlainText(QStringLiteral("原文 source\nline two"));
         ui().mm_des->setPlainText(QStringLiteral("target 译文"));
         for (const QString& choice : choices) {
@@ -221,7 +215,7 @@ private Q_SLOTS:
 
     void showAgainKeepsTheChosenLanguage()
     {
-        startWindow();
+        StartMainWindow(m_window);
         ui().English1->trigger();
         ui().CB_Des->setCurrentIndex(3);
         m_window->hide();
@@ -235,7 +229,7 @@ private Q_SLOTS:
 
     void languageButtonPopsTheLanguageMenu()
     {
-        startWindow();
+        StartMainWindow(m_window);
         QMenu* menu = m_window->menus().PopupMenu3;
         QVERIFY(!menu->isVisible());
         QTest::mouseClick(ui().btn_lan, Qt::LeftButton);
@@ -246,7 +240,7 @@ private Q_SLOTS:
 
     void statusBarFromTheLeft()
     {
-        startWindow();
+        StartMainWindow(m_window);
         // logo, the empty state panel, the four buttons in their order, the date
         QCOMPARE(ui().Image1->parentWidget(), ui().StatusBar1);
         QVERIFY(!ui().Image1->pixmap().isNull());
@@ -268,7 +262,7 @@ private Q_SLOTS:
 
     void sideBarInOrder()
     {
-        startWindow();
+        StartMainWindow(m_window);
         int top = -1;
         for (const char* name : kSideBar) {
             auto* button = ui().Panel3->findChild<QToolButton*>(QString::fromLatin1(name));
@@ -282,7 +276,7 @@ private Q_SLOTS:
 
     void menusAndTrayIcon()
     {
-        startWindow();
+        StartMainWindow(m_window);
         const MainMenus& menus = m_window->menus();
         QCOMPARE(ItemNames(*menus.PopupMenu1),
                  (QStringList{"N2", "N3", "N4", "N5", "N6", "N8", "N7", "N9", "CtrlSpace1"}));
@@ -340,7 +334,7 @@ private Q_SLOTS:
 
     void everyResizeSplitsTheTextAreaInHalf()
     {
-        startWindow();
+        StartMainWindow(m_window);
         QSplitter& splitter = *ui().Splitter1;
         for (int height : {500, 431, 640}) {
             m_window->resize(m_window->width(), height);

@@ -1,4 +1,5 @@
 // The file dialogs, dropped files and the key hook of a text pane, on real widgets and files.
+#include "modaldriver.h"
 #include "testenv.h"
 
 #include "shell/panehooks.h"
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -96,17 +96,15 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         TextFileDialog saveDialog(TextFileDialog::Kind::Save);
-        QString seenStart;
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            dialog->setDirectory(dir.path());
-            dialog->selectNameFilter(QStringLiteral("全部(*.*)"));
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            name->setText(QStringLiteral("notes"));
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-        const QString chosen = saveDialog.choose(nullptr);
+        QString chosen;
+        DriveModal<QFileDialog>([&] { chosen = saveDialog.choose(nullptr); },
+                                [&](QFileDialog& dialog) {
+                                    dialog.setDirectory(dir.path());
+                                    dialog.selectNameFilter(QStringLiteral("全部(*.*)"));
+                                    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                    name->setText(QStringLiteral("notes"));
+                                    QTest::keyClick(name, Qt::Key_Return);
+                                });
         QCOMPARE(chosen, dir.filePath(QStringLiteral("notes.txt")));
         QCOMPARE(saveDialog.lastFile(), chosen);
 
@@ -131,8 +129,10 @@ private Q_SLOTS:
     void cancelledDialogChangesNothing()
     {
         TextFileDialog openDialog(TextFileDialog::Kind::Open);
-        QTimer::singleShot(0, this, [] { QApplication::activeModalWidget()->close(); });
-        QCOMPARE(openDialog.choose(nullptr), QString());
+        QString chosen = QStringLiteral("<none>");
+        DriveModal<QFileDialog>([&] { chosen = openDialog.choose(nullptr); },
+                                [](QFileDialog& dialog) { dialog.close(); });
+        QCOMPARE(chosen, QString());
         QCOMPARE(openDialog.lastFile(), QString());
     }
 

@@ -4,6 +4,7 @@
 #include "fakehttpserver.h"
 #include "proxydialogdriver.h"
 #include "testenv.h"
+#include "testwindow.h"
 
 #include "settings/inifile.h"
 #include "settings/keyring.h"
@@ -17,7 +18,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -53,19 +53,11 @@ private:
 
     void startWindow(const QByteArray& proxySection = {})
     {
-        m_window.reset();
-        WriteSettingsFile(ServicesSection(m_json.hostAndPort(), m_form.hostAndPort(), 5000) + proxySection);
-        restartWindow();
+        StartMainWindow(m_window, ServicesSection(m_json.hostAndPort(), m_form.hostAndPort(), 5000) + proxySection);
     }
 
     // A new start with the settings file as it is.
-    void restartWindow()
-    {
-        m_window.reset();
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
+    void restartWindow() { StartMainWindow(m_window); }
 
     QByteArray proxySection(const QString& password) const
     {
@@ -285,12 +277,7 @@ private Q_SLOTS:
         QFETCH(bool, closedPort);
         QFETCH(QString, password);
         QFETCH(QString, message);
-        int port = m_proxyPort;
-        if (closedPort) {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            port = probe.serverPort();
-        }
+        const int port = closedPort ? ClosedLoopbackPort() : m_proxyPort;
         QNetworkAccessManager client;
         ApplyProxy(client, true, m_proxyHost, port, m_proxyUser, password);
         try {

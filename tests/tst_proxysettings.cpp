@@ -4,6 +4,7 @@
 #include "fakehttpserver.h"
 #include "proxydialogdriver.h"
 #include "testenv.h"
+#include "testwindow.h"
 
 #include "settings/inifile.h"
 #include "settings/keyring.h"
@@ -32,6 +33,22 @@ struct DialogState
     QString server, port, userName, password;
 };
 
+// The dialog's texts: its title, the group, the two check boxes, the four labels and
+// the two buttons.
+QStringList TextsOf(TFrm_ProxySetting& dialog)
+{
+    auto& ui = dialog.controls();
+    return {dialog.windowTitle(),  ui.GroupBox1->title(), ui.cb_IsProxy->text(),   ui.cb_IsIeProxy->text(),
+            ui.lbl_Server->text(), ui.Lbl_Port->text(),   ui.Lbl_UserName->text(), ui.Lbl_Pwd->text(),
+            ui.btn_ok->text(),     ui.btn_close->text()};
+}
+
+const QStringList kEnglishTexts{
+    u"Proxy Setting"_qs, u"Proxy information"_qs, u"Turn on proxy"_qs, u"Use IE proxy"_qs, u"Server"_qs,
+    u"Port"_qs,          u"Username"_qs,          u"Password"_qs,      u"OK"_qs,           u"Close"_qs};
+const QStringList kChineseTexts{u"代理设置"_qs, u"代理信息"_qs, u"启用代理"_qs, u"使用IE代理"_qs, u"服务器"_qs,
+                                u"端口"_qs,     u"用户名"_qs,   u"密码"_qs,     u"确定"_qs,       u"关闭"_qs};
+
 DialogState StateOf(TFrm_ProxySetting& dialog)
 {
     auto& ui = dialog.controls();
@@ -58,10 +75,7 @@ private:
 
     void startWindow(const QByteArray& proxySection = {})
     {
-        WriteSettingsFile(ServicesSection(m_services.hostAndPort(), m_services.hostAndPort()) + proxySection);
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        StartMainWindow(m_window, ServicesSection(m_services.hostAndPort(), m_services.hostAndPort()) + proxySection);
     }
 
     DialogState openAndRead()
@@ -99,8 +113,9 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        // Every dialog is deleted once it is closed.
         if (m_window)
-            QVERIFY(m_window->findChildren<TFrm_ProxySetting*>().isEmpty()); // each dialog goes when closed
+            QCOMPARE(m_window->findChildren<TFrm_ProxySetting*>().size(), 0);
         m_window.reset();
         QCOMPARE(MessageBoxes::takeCaptured().size(), 0);
     }
@@ -332,6 +347,7 @@ private Q_SLOTS:
         WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
             dialog.controls().edt_Server->setText(u"new.example"_qs);
             dialog.controls().edt_pwd->setText(u"Secret-456"_qs);
+            QCOMPARE(dialog.controls().edt_pwd->echoMode(), QLineEdit::Password); // not shown as typed
             dialog.controls().btn_ok->click();
             QVERIFY(dialog.isVisible());
             const auto boxes = MessageBoxes::takeCaptured();
@@ -361,37 +377,20 @@ private Q_SLOTS:
         QCOMPARE(state.password, QString());
     }
 
-    void design()
+    // Centred on the whole screen at every opening, also after it was moved during an
+    // earlier one.
+    void centredAtEveryOpening()
     {
         startWindow();
-        WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
-            auto& ui = dialog.controls();
-            QCOMPARE(ui.edt_pwd->echoMode(), QLineEdit::Password);
-            QVERIFY(!ui.btn_ok->autoDefault() && !ui.btn_ok->isDefault());
-            QVERIFY(!ui.btn_close->autoDefault() && !ui.btn_close->isDefault());
-            QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-            const QList<QWidget*> order{ui.cb_IsProxy, ui.cb_IsIeProxy, ui.edt_Server, ui.edt_Port,
-                                        ui.edt_username, ui.edt_pwd, ui.btn_ok, ui.btn_close};
-            QWidget* w = ui.cb_IsProxy;
-            for (int i = 1; i < order.size(); ++i) {
-                do
-                    w = w->nextInFocusChain();
-                while (!order.contains(w));
-                QCOMPARE(w, order.at(i));
-            }
-            // Centred on the whole screen, also after it was moved during an earlier opening.
-            const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            // The window system may report the frame a moment after the dialog appears.
-            QTRY_COMPARE(dialog.frameGeometry().topLeft(),
-                         screen.topLeft() + CentredTopLeft(screen.size(), dialog.frameGeometry().size()));
-            dialog.move(3, 5);
-        });
-        WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
-            const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            // The window system may report the frame a moment after the dialog appears.
-            QTRY_COMPARE(dialog.frameGeometry().topLeft(),
-                         screen.topLeft() + CentredTopLeft(screen.size(), dialog.frameGeometry().size()));
-        });
+        for (int opening = 0; opening < 2; ++opening) {
+            WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
+                const QRect screen = QGuiApplication::primaryScreen()->geometry();
+                // The window system may report the frame a moment after the dialog appears.
+                QTRY_COMPARE(dialog.frameGeometry().topLeft(),
+                             screen.topLeft() + CentredTopLeft(screen.size(), dialog.frameGeometry().size()));
+                dialog.move(3, 5);
+            });
+        }
     }
 
     void systemProxyBox_data()
@@ -490,7 +489,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Information);
         QCOMPARE(boxes.first().title, u"提示"_qs);
         QCOMPARE(boxes.first().text, u"设置成功"_qs);
-        QVERIFY(m_window->findChildren<TFrm_ProxySetting*>().isEmpty());
+        QCOMPARE(m_window->findChildren<TFrm_ProxySetting*>().size(), 0);
 
         const QByteArray expected = "[ProxyInfo]\nIsProxy=" + QByteArray(isProxy ? "1" : "0")
                                     + "\nIsIEProxy=0\nProxyServer=proxy.example\nProxyPort=" + filePort
@@ -540,21 +539,16 @@ private Q_SLOTS:
     void textsFollowTheInterfaceLanguage()
     {
         startWindow();
-        m_window->ApplyInterfaceLanguage(true);
+        // A dialog open while the language changes follows it.
+        WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
+            QCOMPARE(TextsOf(dialog), kChineseTexts);
+            m_window->ApplyInterfaceLanguage(true);
+            QTRY_COMPARE(TextsOf(dialog), kEnglishTexts);
+        });
         for (int opening = 0; opening < 2; ++opening) {
             WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
-                auto& ui = dialog.controls();
-                QCOMPARE(dialog.windowTitle(), u"Proxy Setting"_qs);
-                QCOMPARE(ui.GroupBox1->title(), u"Proxy information"_qs);
-                QCOMPARE(ui.cb_IsProxy->text(), u"Turn on proxy"_qs);
-                QCOMPARE(ui.cb_IsIeProxy->text(), u"Use IE proxy"_qs);
-                QCOMPARE(ui.lbl_Server->text(), u"Server"_qs);
-                QCOMPARE(ui.Lbl_Port->text(), u"Port"_qs);
-                QCOMPARE(ui.Lbl_UserName->text(), u"Username"_qs);
-                QCOMPARE(ui.Lbl_Pwd->text(), u"Password"_qs);
-                QCOMPARE(ui.btn_ok->text(), u"OK"_qs);
-                QCOMPARE(ui.btn_close->text(), u"Close"_qs);
-                ui.btn_ok->click();
+                QCOMPARE(TextsOf(dialog), kEnglishTexts);
+                dialog.controls().btn_ok->click();
             });
             const auto boxes = MessageBoxes::takeCaptured();
             QCOMPARE(boxes.size(), 1);
@@ -562,19 +556,7 @@ private Q_SLOTS:
             QCOMPARE(boxes.first().text, u"Setting successfully"_qs);
         }
         m_window->ApplyInterfaceLanguage(false);
-        WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
-            auto& ui = dialog.controls();
-            QCOMPARE(dialog.windowTitle(), u"代理设置"_qs);
-            QCOMPARE(ui.GroupBox1->title(), u"代理信息"_qs);
-            QCOMPARE(ui.cb_IsProxy->text(), u"启用代理"_qs);
-            QCOMPARE(ui.cb_IsIeProxy->text(), u"使用IE代理"_qs);
-            QCOMPARE(ui.lbl_Server->text(), u"服务器"_qs);
-            QCOMPARE(ui.Lbl_Port->text(), u"端口"_qs);
-            QCOMPARE(ui.Lbl_UserName->text(), u"用户名"_qs);
-            QCOMPARE(ui.Lbl_Pwd->text(), u"密码"_qs);
-            QCOMPARE(ui.btn_ok->text(), u"确定"_qs);
-            QCOMPARE(ui.btn_close->text(), u"关闭"_qs);
-        });
+        WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) { QCOMPARE(TextsOf(dialog), kChineseTexts); });
     }
 
     void unwritableSettingsFile()

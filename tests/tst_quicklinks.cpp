@@ -1,4 +1,6 @@
 // The side bar's links, the text editor, the help and advertising boxes and the About dialog.
+#include "modaldriver.h"
+#include "quicklinktargets.h"
 #include "testenv.h"
 #include "urlcatcher.h"
 
@@ -15,11 +17,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -84,21 +84,7 @@ private Q_SLOTS:
         QCOMPARE(MessageBoxes::takeCaptured().size(), 0);
     }
 
-    void linkTargets_data()
-    {
-        QTest::addColumn<QuickLink>("link");
-        QTest::addColumn<QString>("url");
-        QTest::newRow("google") << QuickLink::Google << "https://www.google.com/";
-        QTest::newRow("google translate") << QuickLink::GoogleTranslate << "https://translate.google.com/#";
-        QTest::newRow("baidu") << QuickLink::Baidu << "https://www.baidu.com/";
-        QTest::newRow("hao123") << QuickLink::Hao123 << "https://www.hao123.com/";
-        QTest::newRow("163") << QuickLink::Portal163 << "https://www.163.com/";
-        QTest::newRow("sohu") << QuickLink::Sohu << "https://www.sohu.com/";
-        QTest::newRow("taobao") << QuickLink::Taobao << "https://www.taobao.com/";
-        QTest::newRow("first shop") << QuickLink::MyShop << "https://shop.example.com/";
-        QTest::newRow("second shop") << QuickLink::SecondShop << "https://shop2.example.com/";
-        QTest::newRow("mail") << QuickLink::MailToMaker << "mailto:tramlex@example.com";
-    }
+    void linkTargets_data() { AddQuickLinkTargetRows(); }
     void linkTargets()
     {
         QFETCH(QuickLink, link);
@@ -114,16 +100,6 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*openUrl.*")));
         const QString failure = OpenQuickLink(QuickLink::Baidu);
         QVERIFY2(failure.contains(u"www.baidu.com"), qPrintable(failure));
-    }
-
-    void englishHintsNameTheSites()
-    {
-        for (const QuickLinkSetting& setting : QuickLinkSettings()) {
-            if (setting.englishHint.isEmpty())
-                continue;
-            QCOMPARE(setting.englishHint.toLower(), setting.host.toLower().remove(QStringLiteral("www.")));
-            QVERIFY(setting.englishHint.at(0).isUpper() || setting.englishHint.at(0).isDigit());
-        }
     }
 
     void boxesFollowTheLanguageButton_data()
@@ -183,28 +159,26 @@ private Q_SLOTS:
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         for (int round = 0; round < 2; ++round) {
             bool checked = false;
-            QTimer::singleShot(0, this, [&] {
-                auto* dialog = qobject_cast<TFrm_About*>(QApplication::activeModalWidget());
-                QVERIFY(dialog);
-                const auto closeAnyway = qScopeGuard([dialog] { dialog->reject(); });
-                QCOMPARE(CurrentAboutDialog(), dialog);
-                QCOMPARE(AboutDialogs().size(), 1);
-                QCOMPARE(dialog->windowTitle(), QStringLiteral("About"));
-                // Centred again once the frame is known.
-                QTRY_COMPARE(dialog->frameGeometry().topLeft(),
-                             QPoint((screen.width() - dialog->frameGeometry().width()) / 2,
-                                    (screen.height() - dialog->frameGeometry().height()) / 2));
-                Ui::TFrm_About& ui = dialog->controls();
-                QCOMPARE(ui.Lbl_Version->text(), QStringLiteral("Version:     1.3"));
-                QCOMPARE(ui.Label9->toolTip(), QStringLiteral("欢迎光临淘宝E-Shop"));
-                ClickLink(ui.Label8);
-                ClickLink(ui.Label9);
-                ClickLink(ui.Label6);
-                checked = true;
-                ui.BitBtn1->click();
-                QVERIFY(!dialog->isVisible());
-            });
-            ShowAboutDialog(owner, [&](const QString& failure) { failures.append(failure); });
+            DriveModal<TFrm_About>(
+                [&] { ShowAboutDialog(owner, [&](const QString& failure) { failures.append(failure); }); },
+                [&](TFrm_About& dialog) {
+                    QCOMPARE(CurrentAboutDialog(), &dialog);
+                    QCOMPARE(AboutDialogs().size(), 1);
+                    QCOMPARE(dialog.windowTitle(), QStringLiteral("About"));
+                    // Centred again once the frame is known.
+                    QTRY_COMPARE(dialog.frameGeometry().topLeft(),
+                                 QPoint((screen.width() - dialog.frameGeometry().width()) / 2,
+                                        (screen.height() - dialog.frameGeometry().height()) / 2));
+                    Ui::TFrm_About& ui = dialog.controls();
+                    QCOMPARE(ui.Lbl_Version->text(), QStringLiteral("Version:     1.3"));
+                    QCOMPARE(ui.Label9->toolTip(), QStringLiteral("欢迎光临淘宝E-Shop"));
+                    ClickLink(ui.Label8);
+                    ClickLink(ui.Label9);
+                    ClickLink(ui.Label6);
+                    checked = true;
+                    ui.BitBtn1->click();
+                    QVERIFY(!dialog.isVisible());
+                });
             QVERIFY(checked);
             QCOMPARE(CurrentAboutDialog(), nullptr);
             QCOMPARE(AboutDialogs().size(), 0);
@@ -221,15 +195,13 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
         QWidget owner;
         QStringList failures;
-        QTimer::singleShot(0, this, [] {
-            auto* dialog = qobject_cast<TFrm_About*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            const auto closeAnyway = qScopeGuard([dialog] { dialog->reject(); });
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*openUrl.*")));
-            dialog->Label8Click();
-            dialog->reject();
-        });
-        ShowAboutDialog(owner, [&](const QString& failure) { failures.append(failure); });
+        DriveModal<TFrm_About>(
+            [&] { ShowAboutDialog(owner, [&](const QString& failure) { failures.append(failure); }); },
+            [](TFrm_About& dialog) {
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*openUrl.*")));
+                dialog.Label8Click();
+                dialog.reject();
+            });
         QCOMPARE(failures.size(), 1);
         QVERIFY2(failures.first().contains(u"tramlex@example.com"), qPrintable(failures.first()));
     }

@@ -1,5 +1,6 @@
 // Minimising into the notification area, restoring, stay-on-top and exit.
 #include "testenv.h"
+#include "testwindow.h"
 
 #include "shell/traywindow.h"
 
@@ -43,15 +44,6 @@ protected:
             ++showEvents;
     }
 };
-
-// What the frame's minimise button does: the desktop minimises the native window and
-// tells the widget afterwards.
-void MinimiseFromFrame(QWidget& window)
-{
-    QWindow* handle = window.windowHandle();
-    handle->setWindowStates(handle->windowStates() | Qt::WindowMinimized);
-    QTRY_VERIFY(window.isMinimized());
-}
 
 } // namespace
 
@@ -223,12 +215,7 @@ private Q_SLOTS:
         MinimiseFromFrame(*m_window);
         QVERIFY(m_window->isHidden());
         QTimer::singleShot(0, m_window.get(), [this] { CloseProgram(*m_window); });
-        // Guards against a hang only: a program that did not end returns 2 here.
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
-        guard.start(20000);
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(RunUntilProgramEnds(), 0);
         QVERIFY(m_window->isHidden());
     }
 };

@@ -3,6 +3,7 @@
 #include "fakehttpserver.h"
 #include "proxydialogdriver.h"
 #include "testenv.h"
+#include "testwindow.h"
 
 #include "service/builtinservice.h"
 #include "service/engines.h"
@@ -22,7 +23,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -152,14 +152,6 @@ private:
     };
 
     std::unique_ptr<TFrm_Main> m_window;
-
-    // The window as a user starts it, with the settings file as the test wrote it.
-    void startWindow()
-    {
-        m_window = std::make_unique<TFrm_Main>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
 
     static void chooseChineseToEnglish(Ui::TFrm_Main& ui)
     {
@@ -373,11 +365,8 @@ private Q_SLOTS:
         never.hang = true;
         silent.setReply(never);
         UpstreamSettings upstream = upstreamAt(silent);
-        if (!hang) {
-            QTcpServer closed;
-            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-            upstream.url.setPort(closed.serverPort());
-        }
+        if (!hang)
+            upstream.url.setPort(ClosedLoopbackPort());
         upstream.timeoutMs = 1000;
         Service service(upstream);
         const Answer answer = service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
@@ -406,10 +395,7 @@ private Q_SLOTS:
             QCOMPARE(proxy.requests().last().target, QByteArray("http://translate.invalid:5000/translate"));
         }
 
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const quint16 closedPort = closed.serverPort();
-        closed.close();
+        const quint16 closedPort = ClosedLoopbackPort();
         upstream.proxy.setPort(closedPort);
         Service service(upstream);
         const Answer answer = service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh"));
@@ -533,8 +519,7 @@ private Q_SLOTS:
         FakeHttpServer server;
         serveLanguages(server);
         server.enqueue(FakeHttpServer::json(translated(QStringLiteral("Software and mouse"))));
-        WriteSettingsFile("[Services]\nUpstreamUrl=http://" + server.hostAndPort().toUtf8() + "\n");
-        startWindow();
+        StartMainWindow(m_window, "[Services]\nUpstreamUrl=http://" + server.hostAndPort().toUtf8() + "\n");
         Ui::TFrm_Main& ui = m_window->controls();
         chooseChineseToEnglish(ui);
         ui.mm_Source->setPlainText(QStringLiteral("软件和鼠标"));
@@ -556,8 +541,7 @@ private Q_SLOTS:
         FakeHttpServer proxy;
         serveLanguages(proxy);
         proxy.enqueue(FakeHttpServer::json(translated(QStringLiteral("via the proxy"))));
-        WriteSettingsFile("[Services]\nUpstreamUrl=http://translate.invalid:5000\n");
-        startWindow();
+        StartMainWindow(m_window, "[Services]\nUpstreamUrl=http://translate.invalid:5000\n");
         WithProxyDialog(*m_window, [&](TFrm_ProxySetting& dialog) {
             auto& ui = dialog.controls();
             ui.cb_IsProxy->setChecked(true);
@@ -582,9 +566,8 @@ private Q_SLOTS:
         FakeHttpServer server;
         serveLanguages(server);
         server.enqueue(FakeHttpServer::json("{\"error\":\"Invalid API key\"}", 403));
-        WriteSettingsFile("[Services]\nUpstreamUrl=http://" + server.hostAndPort().toUtf8() +
-                          "\nUpstreamApiKey=not-the-key\n");
-        startWindow();
+        StartMainWindow(m_window, "[Services]\nUpstreamUrl=http://" + server.hostAndPort().toUtf8() +
+                                      "\nUpstreamApiKey=not-the-key\n");
         Ui::TFrm_Main& ui = m_window->controls();
         chooseChineseToEnglish(ui);
         ui.mm_Source->setPlainText(QStringLiteral("软件和鼠标"));

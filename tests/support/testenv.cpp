@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,4 +61,17 @@ QStringList ConfigFilesContaining(const QByteArray& text)
             found.append(path);
     }
     return found;
+}
+
+quint16 ClosedLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        qFatal("cannot listen on 127.0.0.1");
+    return probe.serverPort();
+}
+
+QString ClosedLoopbackHostAndPort()
+{
+    return QStringLiteral("127.0.0.1:%1").arg(ClosedLoopbackPort());
 }

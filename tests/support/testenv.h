@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // Points the user's configuration, data and cache folders at a private temporary
 // folder, so that no test reads or writes the developer's own settings. Call it before
@@ -23,3 +24,10 @@ QByteArray ReadBytes(const QString& path);
 
 // Every file under the (private) configuration folder that contains the text.
 QStringList ConfigFilesContaining(const QByteArray& text);
+
+// A port on 127.0.0.1 where nothing listens (it did a moment ago): a connection to it is
+// refused.
+quint16 ClosedLoopbackPort();
+
+// The same as "127.0.0.1:port".
+QString ClosedLoopbackHostAndPort();

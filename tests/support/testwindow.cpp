@@ -1,0 +1,34 @@
+#include "testwindow.h"
+
+#include "testenv.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+void StartMainWindow(std::unique_ptr<TFrm_Main>& window, const std::optional<QByteArray>& settings)
+{
+    window.reset();
+    if (settings)
+        WriteSettingsFile(*settings);
+    window = std::make_unique<TFrm_Main>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void MinimiseFromFrame(QWidget& window)
+{
+    QWindow* handle = window.windowHandle();
+    handle->setWindowStates(handle->windowStates() | Qt::WindowMinimized);
+    QTRY_VERIFY(window.isMinimized());
+}
+
+int RunUntilProgramEnds()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(20000);
+    return QApplication::exec();
+}
