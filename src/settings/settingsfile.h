@@ -10,7 +10,8 @@ QString SettingsFilePath();
 QString SettingsDirPath();
 
 // Addresses of the two translation services and the overall deadline of a request.
-// Read from section "Services"; the program never writes that section. A service left
+// Read from section "Services"; the program writes only UpstreamApiKey there, when it
+// moves a key written in clear into the keyring (see UpstreamApiKey). A service left
 // unnamed (empty) is served by the program's built-in service.
 struct ServiceSettings
 {
