@@ -50,7 +50,7 @@ struct Service
 {
     Service()
     {
-        service.Start();
+        service.start();
         http = std::make_unique<BuiltInServiceAccess>(service.hostAndPort(), service.token());
     }
     QString base() const { return QStringLiteral("http://") + service.hostAndPort(); }

@@ -12,14 +12,14 @@ namespace {
 class EchoEngine final : public TranslationEngine
 {
 public:
-    bool Covers(const QString& source, const QString& target) const override { return source != target; }
-    QString Translate(const QString& text, const QString&, const QString&) override { return text; }
+    bool covers(const QString& source, const QString& target) const override { return source != target; }
+    QString translate(const QString& text, const QString&, const QString&) override { return text; }
 };
 
 class FixedDetector final : public LanguageDetector
 {
 public:
-    Detection Detect(const QString& text) override
+    Detection detect(const QString& text) override
     {
         return text.isEmpty() ? Detection{} : Detection{QStringLiteral("en"), true, 0.5};
     }
@@ -29,8 +29,8 @@ const ServiceEngines& Engines()
 {
     static ServiceEngines* engines = [] {
         auto* e = new ServiceEngines;
-        e->AddTranslationEngine(std::make_unique<EchoEngine>());
-        e->SetDetector(std::make_unique<FixedDetector>());
+        e->addTranslationEngine(std::make_unique<EchoEngine>());
+        e->setDetector(std::make_unique<FixedDetector>());
         return e;
     }();
     return *engines;

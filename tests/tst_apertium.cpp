@@ -190,16 +190,16 @@ private Q_SLOTS:
         auto engines = std::make_unique<ServiceEngines>();
         auto debian = std::make_unique<ApertiumEngine>();
         m_debian = debian.get();
-        engines->AddTranslationEngine(std::move(debian));
+        engines->addTranslationEngine(std::move(debian));
         ApertiumEngine::Options quick;
         quick.modesFolder = m_standIns.filePath(QStringLiteral("modes"));
         quick.baseTimeout = std::chrono::milliseconds(1500);
         auto standIn = std::make_unique<ApertiumEngine>(quick);
         m_standIn = standIn.get();
-        engines->AddTranslationEngine(std::move(standIn));
+        engines->addTranslationEngine(std::move(standIn));
 
         m_service = std::make_unique<BuiltInService>(std::move(engines));
-        QVERIFY2(m_service->Start(), qPrintable(m_service->errorString()));
+        QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
         m_http = std::make_unique<BuiltInServiceAccess>(m_service->hostAndPort(), m_service->token());
     }
     void cleanupTestCase()
@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     void installedPairsFound()
     {
-        const QStringList directions = m_debian->Directions();
+        const QStringList directions = m_debian->directions();
         for (const char* direction : {"en|es", "es|en", "en|ca", "ca|en"})
             QVERIFY2(directions.contains(QLatin1String(direction)), qPrintable(directions.join(u' ')));
     }
@@ -228,17 +228,17 @@ private Q_SLOTS:
         ApertiumEngine::Options options;
         options.modesFolder = folder.path();
         ApertiumEngine engine(options);
-        QCOMPARE(engine.Directions(),
+        QCOMPARE(engine.directions(),
                  (QStringList{QStringLiteral("da|no"), QStringLiteral("en|es"), QStringLiteral("en|hr"),
                               QStringLiteral("en|sr"), QStringLiteral("es|pt")}));
-        QVERIFY(engine.ModeFileFor(QStringLiteral("da"), QStringLiteral("no")).endsWith(u"/dan-nob.mode"));
-        QVERIFY(engine.ModeFileFor(QStringLiteral("en"), QStringLiteral("hr")).endsWith(u"/eng-hbs_HR.mode"));
-        QVERIFY(engine.ModeFileFor(QStringLiteral("en"), QStringLiteral("sr")).endsWith(u"/eng-hbs.mode"));
-        QVERIFY(!engine.Covers(QStringLiteral("en"), QStringLiteral("ca")));
+        QVERIFY(engine.modeFileFor(QStringLiteral("da"), QStringLiteral("no")).endsWith(u"/dan-nob.mode"));
+        QVERIFY(engine.modeFileFor(QStringLiteral("en"), QStringLiteral("hr")).endsWith(u"/eng-hbs_HR.mode"));
+        QVERIFY(engine.modeFileFor(QStringLiteral("en"), QStringLiteral("sr")).endsWith(u"/eng-hbs.mode"));
+        QVERIFY(!engine.covers(QStringLiteral("en"), QStringLiteral("ca")));
 
         ApertiumEngine::Options none;
         none.modesFolder = folder.filePath(QStringLiteral("missing"));
-        QVERIFY(ApertiumEngine(none).Directions().isEmpty());
+        QVERIFY(ApertiumEngine(none).directions().isEmpty());
     }
 
     void modeParsing_data()
@@ -362,7 +362,7 @@ private Q_SLOTS:
     {
         QFETCH(int, stage);
         QCOMPARE(this->translate(kHello, QStringLiteral("en"), QStringLiteral("es")).translation, kHelloSpanish);
-        const std::vector<pid_t> before = m_debian->PipelineProcessIds(QStringLiteral("en"), QStringLiteral("es"));
+        const std::vector<pid_t> before = m_debian->pipelineProcessIds(QStringLiteral("en"), QStringLiteral("es"));
         QVERIFY(before.size() > 5);
         const pid_t victim = stage < 0 ? before.back() : before[static_cast<std::size_t>(stage)];
         QCOMPARE(::kill(victim, SIGKILL), 0);
@@ -370,7 +370,7 @@ private Q_SLOTS:
         const Answer answer = this->translate(kHello, QStringLiteral("en"), QStringLiteral("es"));
         QCOMPARE(answer.details, QString());
         QCOMPARE(answer.translation, kHelloSpanish);
-        const std::vector<pid_t> after = m_debian->PipelineProcessIds(QStringLiteral("en"), QStringLiteral("es"));
+        const std::vector<pid_t> after = m_debian->pipelineProcessIds(QStringLiteral("en"), QStringLiteral("es"));
         QCOMPARE(after.size(), before.size());
         QVERIFY(after != before);
         // The old stages are gone, none left behind.
@@ -385,14 +385,14 @@ private Q_SLOTS:
     {
         QCOMPARE(this->translate(QStringLiteral("fast"), QStringLiteral("fi"), QStringLiteral("lv")).translation,
                  QStringLiteral("b:a:fast"));
-        const std::vector<pid_t> before = m_standIn->PipelineProcessIds(QStringLiteral("fi"), QStringLiteral("lv"));
+        const std::vector<pid_t> before = m_standIn->pipelineProcessIds(QStringLiteral("fi"), QStringLiteral("lv"));
         QCOMPARE(before.size(), std::size_t(2));
 
         const Answer slow = this->translate(QStringLiteral("slow"), QStringLiteral("fi"), QStringLiteral("lv"));
         QCOMPARE(slow.responseStatus, 500);
         QVERIFY2(slow.details.contains(QLatin1String("fin-lav did not finish within 1.5 seconds")),
                  qPrintable(slow.details));
-        QVERIFY(m_standIn->PipelineProcessIds(QStringLiteral("fi"), QStringLiteral("lv")).empty());
+        QVERIFY(m_standIn->pipelineProcessIds(QStringLiteral("fi"), QStringLiteral("lv")).empty());
         for (const pid_t pid : before)
             QVERIFY(::kill(pid, 0) != 0);
 

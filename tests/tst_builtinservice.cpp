@@ -95,11 +95,11 @@ QString englishText(qsizetype minBytes)
 class RecordingEngine final : public TranslationEngine
 {
 public:
-    bool Covers(const QString& source, const QString& target) const override
+    bool covers(const QString& source, const QString& target) const override
     {
         return source == u"xx" && target == u"yy";
     }
-    QString Translate(const QString& text, const QString&, const QString&) override
+    QString translate(const QString& text, const QString&, const QString&) override
     {
         const int now = ++running;
         int seen = maxRunning.load();
@@ -164,7 +164,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_service = std::make_unique<BuiltInService>();
-        QVERIFY2(m_service->Start(), qPrintable(m_service->errorString()));
+        QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
         QVERIFY(m_service->port() != 0);
         m_http = std::make_unique<BuiltInServiceAccess>(m_service->hostAndPort(), m_service->token());
     }
@@ -177,8 +177,8 @@ private Q_SLOTS:
     void detectorLibrary()
     {
         // The small tables are linked: the full ones carry another table date.
-        QVERIFY2(Cld2Detector::LibraryVersion().startsWith(QLatin1String("V2.0")),
-                 qPrintable(Cld2Detector::LibraryVersion()));
+        QVERIFY2(Cld2Detector::libraryVersion().startsWith(QLatin1String("V2.0")),
+                 qPrintable(Cld2Detector::libraryVersion()));
     }
 
     void translateJson_data()
@@ -441,9 +441,9 @@ private Q_SLOTS:
         waitFor(m_http->get(QNetworkRequest(QUrl(QStringLiteral("http://") + other.hostAndPort() + QStringLiteral("/x")))));
         QCOMPARE(other.requests().size(), 1);
         QVERIFY(other.requests().first().header(BuiltInService::kTokenHeader).isNull());
-        QVERIFY(m_http->IsBuiltInService(m_service->hostAndPort()));
-        QVERIFY(!m_http->IsBuiltInService(other.hostAndPort()));
-        QVERIFY(!m_http->IsBuiltInService(QStringLiteral("localhost:%1").arg(m_service->port())));
+        QVERIFY(m_http->isBuiltInService(m_service->hostAndPort()));
+        QVERIFY(!m_http->isBuiltInService(other.hostAndPort()));
+        QVERIFY(!m_http->isBuiltInService(QStringLiteral("localhost:%1").arg(m_service->port())));
     }
 
     void serviceIsReachedPastAnyProxy()
@@ -503,9 +503,9 @@ private Q_SLOTS:
         auto engines = std::make_unique<ServiceEngines>();
         auto recorder = std::make_unique<RecordingEngine>();
         RecordingEngine& engine = *recorder;
-        engines->AddTranslationEngine(std::move(recorder));
+        engines->addTranslationEngine(std::move(recorder));
         BuiltInService service(std::move(engines));
-        QVERIFY(service.Start());
+        QVERIFY(service.start());
         std::vector<std::unique_ptr<BuiltInServiceAccess>> clients;
         QList<QNetworkReply*> replies;
         for (int c = 0; c < 6; ++c) {
@@ -531,9 +531,9 @@ private Q_SLOTS:
     void engineFailureIsReported()
     {
         auto engines = std::make_unique<ServiceEngines>();
-        engines->AddTranslationEngine(std::make_unique<RecordingEngine>());
+        engines->addTranslationEngine(std::make_unique<RecordingEngine>());
         BuiltInService service(std::move(engines));
-        QVERIFY(service.Start());
+        QVERIFY(service.start());
         BuiltInServiceAccess http(service.hostAndPort(), service.token());
         const Answer json = waitFor(http.get(QNetworkRequest(QUrl(
             QStringLiteral("http://%1/ajax/services/language/translate?v=1.0&q=fail&langpair=xx%7Cyy").arg(service.hostAndPort())))));
@@ -555,9 +555,9 @@ private Q_SLOTS:
     void pipelinedRepliesKeepTheirOrder()
     {
         auto engines = std::make_unique<ServiceEngines>();
-        engines->AddTranslationEngine(std::make_unique<RecordingEngine>());
+        engines->addTranslationEngine(std::make_unique<RecordingEngine>());
         BuiltInService service(std::move(engines));
-        QVERIFY(service.Start());
+        QVERIFY(service.start());
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, service.port());
         QVERIFY(socket.waitForConnected(5000));

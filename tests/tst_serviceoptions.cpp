@@ -176,9 +176,9 @@ private Q_SLOTS:
         ApertiumEngine::Options options;
         options.modesFolder = modes.path();
         ServiceEngines engines;
-        engines.AddTranslationEngine(std::make_unique<OpenCcEngine>(std::make_shared<OpenCcConverters>()));
-        engines.AddTranslationEngine(std::make_unique<ApertiumEngine>(options));
-        QCOMPARE(engines.Directions(), (QStringList{"zh|zh-CN", "zh|zh-TW", "zh-CN|zh", "zh-CN|zh-TW", "zh-TW|zh",
+        engines.addTranslationEngine(std::make_unique<OpenCcEngine>(std::make_shared<OpenCcConverters>()));
+        engines.addTranslationEngine(std::make_unique<ApertiumEngine>(options));
+        QCOMPARE(engines.directions(), (QStringList{"zh|zh-CN", "zh|zh-TW", "zh-CN|zh", "zh-CN|zh-TW", "zh-TW|zh",
                                                     "zh-TW|zh-CN", "da|no", "en|es"}));
     }
 };

@@ -98,18 +98,18 @@ private:
     {
         explicit Service(UpstreamSettings upstream)
         {
-            auto engines = ServiceEngines::CreateDefault();
+            auto engines = ServiceEngines::createDefault();
             auto engine = std::make_unique<UpstreamEngine>(std::move(upstream));
             online = engine.get();
-            engines->SetDetector(std::make_unique<UpstreamAssistedDetector>(engines->TakeDetector(), *engine));
-            engines->AddTranslationEngine(std::move(engine));
+            engines->setDetector(std::make_unique<UpstreamAssistedDetector>(engines->takeDetector(), *engine));
+            engines->addTranslationEngine(std::move(engine));
             service = std::make_unique<BuiltInService>(std::move(engines));
-            if (service->Start())
+            if (service->start())
                 access = std::make_unique<BuiltInServiceAccess>(service->hostAndPort(), service->token());
         }
 
         // Through the JSON protocol, as the program asks.
-        Answer Translate(const QString& text, const QString& source, const QString& target)
+        Answer translate(const QString& text, const QString& source, const QString& target)
         {
             const QUrl url(QStringLiteral("http://%1/ajax/services/language/translate?v=1.0&q=%2&langpair=%3%7C%4")
                                .arg(service->hostAndPort(), UrlEncode(text), source, target));
@@ -123,7 +123,7 @@ private:
         }
 
         // Through the JSON detection protocol: the code found, or empty.
-        QString Detect(const QString& text)
+        QString detect(const QString& text)
         {
             const QUrl url(QStringLiteral("http://%1/ajax/services/language/detect?v=1.0&q=%2")
                                .arg(service->hostAndPort(), UrlEncode(text)));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(service.access);
 
         const Answer answer =
-            service.Translate(QStringLiteral("软件和鼠标"), QStringLiteral("zh-CN"), QStringLiteral("en"));
+            service.translate(QStringLiteral("软件和鼠标"), QStringLiteral("zh-CN"), QStringLiteral("en"));
         QVERIFY2(answer.hasData, qPrintable(answer.details));
         QCOMPARE(answer.translation, QStringLiteral("Software &amp; mouse")); // as the JSON service escapes it
         QCOMPARE(pathsOf(server), (QList<QByteArray>{"GET /languages", "GET /frontend/settings", "POST /translate"}));
@@ -194,7 +194,7 @@ private Q_SLOTS:
 
         // The languages are asked for once; without a key none is sent.
         server.clearRequests();
-        const Answer again = service.Translate(QStringLiteral("鼠标"), QStringLiteral("zh"), QStringLiteral("en"));
+        const Answer again = service.translate(QStringLiteral("鼠标"), QStringLiteral("zh"), QStringLiteral("en"));
         QVERIFY(again.hasData);
         QCOMPARE(pathsOf(server), (QList<QByteArray>{"POST /translate"}));
     }
@@ -210,9 +210,9 @@ private Q_SLOTS:
         settings.timeoutMs = 3000;
         Service late(settings);
         QVERIFY(late.access);
-        late.online->ExpectApiKey();
-        QTimer::singleShot(300, this, [&] { late.online->SetApiKey(QStringLiteral("late-key")); });
-        const Answer answer = late.Translate(QStringLiteral("你好"), QStringLiteral("zh-CN"), QStringLiteral("en"));
+        late.online->expectApiKey();
+        QTimer::singleShot(300, this, [&] { late.online->setApiKey(QStringLiteral("late-key")); });
+        const Answer answer = late.translate(QStringLiteral("你好"), QStringLiteral("zh-CN"), QStringLiteral("en"));
         QVERIFY2(answer.hasData, qPrintable(answer.details));
         QCOMPARE(answer.translation, QStringLiteral("Hello"));
         QCOMPARE(bodyOf(server.requests().last()).value(QLatin1String("api_key")).toString(), u"late-key"_qs);
@@ -223,8 +223,8 @@ private Q_SLOTS:
         settings = upstreamAt(silent);
         settings.timeoutMs = 1000;
         Service never(settings);
-        never.online->ExpectApiKey();
-        const Answer refused = never.Translate(QStringLiteral("你好"), QStringLiteral("zh-CN"), QStringLiteral("en"));
+        never.online->expectApiKey();
+        const Answer refused = never.translate(QStringLiteral("你好"), QStringLiteral("zh-CN"), QStringLiteral("en"));
         QVERIFY(!refused.hasData);
         QVERIFY2(refused.details.contains(u"did not come from the desktop's keyring in time"_qs),
                  qPrintable(refused.details));
@@ -261,7 +261,7 @@ private Q_SLOTS:
         serveLanguages(server, languages);
         server.enqueue(FakeHttpServer::json(translated(QStringLiteral("done"))));
         Service service(upstreamAt(server));
-        const Answer answer = service.Translate(QStringLiteral("text"), source, target);
+        const Answer answer = service.translate(QStringLiteral("text"), source, target);
         QVERIFY2(answer.hasData, qPrintable(answer.details));
         const QJsonObject body = bodyOf(server.requests().last());
         QCOMPARE(body.value(QLatin1String("source")).toString(), serverSource);
@@ -287,7 +287,7 @@ private Q_SLOTS:
         FakeHttpServer server;
         serveLanguages(server);
         Service service(upstreamAt(server));
-        const Answer answer = service.Translate(QStringLiteral("secret text"), source, target);
+        const Answer answer = service.translate(QStringLiteral("secret text"), source, target);
         QVERIFY(!answer.hasData);
         QVERIFY2(answer.details.startsWith(u"The translation server http://"_s + server.hostAndPort() +
                                            u" does not translate from "_s),
@@ -340,7 +340,7 @@ private Q_SLOTS:
         UpstreamSettings upstream = upstreamAt(server, QStringLiteral("wrong-key"));
         upstream.maxReplyBytes = 4096;
         Service service(upstream);
-        const Answer answer = service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
+        const Answer answer = service.translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
         QVERIFY(!answer.hasData);
         QVERIFY2(answer.details.startsWith(u"The translation server http://"_s + server.hostAndPort() + u' '),
                  qPrintable(answer.details));
@@ -369,7 +369,7 @@ private Q_SLOTS:
             upstream.url.setPort(ClosedLoopbackPort());
         upstream.timeoutMs = 1000;
         Service service(upstream);
-        const Answer answer = service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
+        const Answer answer = service.translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
         QVERIFY(!answer.hasData);
         QVERIFY2(answer.details.startsWith(u"The translation server "_s + upstream.url.toString()),
                  qPrintable(answer.details));
@@ -389,7 +389,7 @@ private Q_SLOTS:
         {
             Service service(upstream);
             const Answer answer =
-                service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh"));
+                service.translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh"));
             QCOMPARE(answer.translation, u"via the proxy"_s);
             QCOMPARE(proxy.requests().first().target, QByteArray("http://translate.invalid:5000/languages"));
             QCOMPARE(proxy.requests().last().target, QByteArray("http://translate.invalid:5000/translate"));
@@ -398,7 +398,7 @@ private Q_SLOTS:
         const quint16 closedPort = ClosedLoopbackPort();
         upstream.proxy.setPort(closedPort);
         Service service(upstream);
-        const Answer answer = service.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh"));
+        const Answer answer = service.translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh"));
         QVERIFY2(answer.details.startsWith(u"The translation server http://translate.invalid:5000 could not be "
                                            u"reached through the proxy 127.0.0.1:"_s +
                                            QString::number(closedPort)),
@@ -411,7 +411,7 @@ private Q_SLOTS:
         serveLanguages(server);
         Service service(upstreamAt(server, QStringLiteral("key")));
         const Answer answer =
-            service.Translate(QStringLiteral("软件和鼠标"), QStringLiteral("zh-CN"), QStringLiteral("zh-TW"));
+            service.translate(QStringLiteral("软件和鼠标"), QStringLiteral("zh-CN"), QStringLiteral("zh-TW"));
         QCOMPARE(answer.translation, QStringLiteral("軟體和滑鼠"));
         QVERIFY(server.requests().isEmpty());
     }
@@ -426,7 +426,7 @@ private Q_SLOTS:
             server.enqueue(FakeHttpServer::json(translated(QString::fromLatin1(piece))));
         Service service(upstreamAt(server));
         const QString text = QStringLiteral("One.\nTwo three. Four five six seven.\n\nEight.");
-        const Answer answer = service.Translate(text, QStringLiteral("en"), QStringLiteral("zh"));
+        const Answer answer = service.translate(text, QStringLiteral("en"), QStringLiteral("zh"));
         QVERIFY2(answer.hasData, qPrintable(answer.details));
         QCOMPARE(answer.translation, QStringLiteral("Un.\nDeux trois. Quatre cinq six sept.\n\nHuit."));
         QStringList sent;
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, limit);
         QFETCH(QStringList, pieces);
-        const QStringList split = UpstreamEngine::SplitForLimit(text, limit);
+        const QStringList split = UpstreamEngine::splitForLimit(text, limit);
         QCOMPARE(split, pieces);
         QCOMPARE(split.join(QString()), text);
     }
@@ -467,10 +467,10 @@ private Q_SLOTS:
         FakeHttpServer server;
         server.setReply(FakeHttpServer::json("[{\"confidence\":87.5,\"language\":\"zt\"}]"));
         Service service(upstreamAt(server, QStringLiteral("key")));
-        QCOMPARE(service.Detect(QStringLiteral("Сегодня хорошая погода, и мы идём гулять в парк.")), u"ru"_s);
+        QCOMPARE(service.detect(QStringLiteral("Сегодня хорошая погода, и мы идём гулять в парк.")), u"ru"_s);
         QVERIFY(server.requests().isEmpty());
 
-        QCOMPARE(service.Detect(QStringLiteral("ok")), u"zh-TW"_s);
+        QCOMPARE(service.detect(QStringLiteral("ok")), u"zh-TW"_s);
         QCOMPARE(pathsOf(server), (QList<QByteArray>{"POST /detect"}));
         const QJsonObject body = bodyOf(server.requests().first());
         QCOMPARE(body.value(QLatin1String("q")).toString(), u"ok"_s);
@@ -478,7 +478,7 @@ private Q_SLOTS:
 
         // A failing server leaves the offline answer, unsure as it is, standing.
         server.setReply(FakeHttpServer::json("{\"error\":\"Slowdown\"}", 429));
-        QCOMPARE(service.Detect(QStringLiteral("ok")), u"en"_s);
+        QCOMPARE(service.detect(QStringLiteral("ok")), u"en"_s);
     }
 
     void settingsNameTheServer()
@@ -504,9 +504,9 @@ private Q_SLOTS:
         UpstreamSettings upstream;
         upstream.url = QUrl(QStringLiteral("file:///etc/passwd"));
         UpstreamEngine engine(upstream);
-        QVERIFY(engine.Covers(QStringLiteral("en"), QStringLiteral("zh-CN")));
+        QVERIFY(engine.covers(QStringLiteral("en"), QStringLiteral("zh-CN")));
         try {
-            engine.Translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
+            engine.translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
             QFAIL("a file address was used");
         } catch (const EngineError& e) {
             QVERIFY2(e.message().contains(QLatin1String("is not an http or https address")), qPrintable(e.message()));

@@ -45,12 +45,12 @@ ApertiumEngine::Direction* ApertiumEngine::directionFor(const QString& sourceCod
     return it == m_directions.end() ? nullptr : it->second.get();
 }
 
-bool ApertiumEngine::Covers(const QString& sourceCode, const QString& targetCode) const
+bool ApertiumEngine::covers(const QString& sourceCode, const QString& targetCode) const
 {
     return directionFor(sourceCode, targetCode) != nullptr;
 }
 
-QStringList ApertiumEngine::Directions() const
+QStringList ApertiumEngine::directions() const
 {
     QStringList directions;
     for (const auto& [codes, direction] : m_directions)
@@ -58,13 +58,13 @@ QStringList ApertiumEngine::Directions() const
     return directions;
 }
 
-QString ApertiumEngine::ModeFileFor(const QString& sourceCode, const QString& targetCode) const
+QString ApertiumEngine::modeFileFor(const QString& sourceCode, const QString& targetCode) const
 {
     const Direction* direction = directionFor(sourceCode, targetCode);
     return direction ? direction->modeFile : QString();
 }
 
-std::vector<pid_t> ApertiumEngine::PipelineProcessIds(const QString& sourceCode, const QString& targetCode)
+std::vector<pid_t> ApertiumEngine::pipelineProcessIds(const QString& sourceCode, const QString& targetCode)
 {
     Direction* direction = directionFor(sourceCode, targetCode);
     if (!direction)
@@ -100,12 +100,12 @@ ApertiumPipeline& ApertiumEngine::pipelineOf(Direction& direction)
     return *direction.pipeline;
 }
 
-QString ApertiumEngine::Translate(const QString& text, const QString& sourceCode, const QString& targetCode)
+QString ApertiumEngine::translate(const QString& text, const QString& sourceCode, const QString& targetCode)
 {
     Direction* direction = directionFor(sourceCode, targetCode);
     if (!direction)
         throw EngineError(QCoreApplication::translate("Service", "No offline translation is installed for %1 to %2")
                               .arg(sourceCode, targetCode));
     const auto timeout = m_options.baseTimeout + m_options.timeoutPer10kChars * (text.size() / 10000);
-    return pipelineOf(*direction).Translate(text, timeout);
+    return pipelineOf(*direction).translate(text, timeout);
 }

@@ -39,15 +39,15 @@ public:
     explicit ApertiumEngine(Options options);
     ~ApertiumEngine() override;
 
-    bool Covers(const QString& sourceCode, const QString& targetCode) const override;
-    QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
+    bool covers(const QString& sourceCode, const QString& targetCode) const override;
+    QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
 
     // The directions found, as "SRC|DST" with the catalogue's codes, sorted.
-    QStringList Directions() const override;
+    QStringList directions() const override;
     // The mode file that serves a direction (empty when none).
-    QString ModeFileFor(const QString& sourceCode, const QString& targetCode) const;
+    QString modeFileFor(const QString& sourceCode, const QString& targetCode) const;
     // The process ids of a direction's running pipeline (empty when not running).
-    std::vector<pid_t> PipelineProcessIds(const QString& sourceCode, const QString& targetCode);
+    std::vector<pid_t> pipelineProcessIds(const QString& sourceCode, const QString& targetCode);
 
 private:
     struct Direction

@@ -14,7 +14,7 @@ ApertiumPipeline::ApertiumPipeline(QString name, std::vector<ApertiumStage> stag
 ApertiumPipeline::~ApertiumPipeline()
 {
     const std::lock_guard lock(m_mutex);
-    m_chain.Stop();
+    m_chain.stop();
 }
 
 std::vector<pid_t> ApertiumPipeline::processIds() const
@@ -25,7 +25,7 @@ std::vector<pid_t> ApertiumPipeline::processIds() const
 
 void ApertiumPipeline::start()
 {
-    const std::optional<ProcessChain::StartFailure> failure = m_chain.Start(m_stages);
+    const std::optional<ProcessChain::StartFailure> failure = m_chain.start(m_stages);
     if (!failure)
         return;
     if (!failure->missingProgram.isEmpty()) {
@@ -37,22 +37,22 @@ void ApertiumPipeline::start()
                           .arg(m_name, QString::fromLocal8Bit(strerror(failure->error))));
 }
 
-QString ApertiumPipeline::Translate(const QString& text, std::chrono::milliseconds timeout)
+QString ApertiumPipeline::translate(const QString& text, std::chrono::milliseconds timeout)
 {
     const std::lock_guard lock(m_mutex);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const QByteArray request = ApertiumDeformat(text);
     // One try again when the pipeline turns out to have died since the last request.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (m_chain.IsStarted() && !m_chain.IsAlive())
-            m_chain.Stop();
-        if (!m_chain.IsStarted())
+        if (m_chain.isStarted() && !m_chain.isAlive())
+            m_chain.stop();
+        if (!m_chain.isStarted())
             start();
         // A blank of our own after the text: it passes every stage unchanged, and the
         // stages hold nothing of the text back while it follows.
         const QByteArray marker = "[tramlex-end-" + QByteArray::number(++m_requests) + ']';
         QByteArray reply;
-        switch (m_chain.Exchange(request + marker + '\0', deadline, &reply)) {
+        switch (m_chain.exchange(request + marker + '\0', deadline, &reply)) {
         case ProcessChain::Outcome::Answered: {
             const qsizetype at = reply.lastIndexOf(marker);
             if (at >= 0) {
@@ -61,7 +61,7 @@ QString ApertiumPipeline::Translate(const QString& text, std::chrono::millisecon
             }
             // Stages that lose their input end what they hold with a NUL of their own:
             // an answer without the marker is from a pipeline that broke.
-            m_chain.Stop();
+            m_chain.stop();
             if (attempt > 0)
                 throw EngineError(
                     QCoreApplication::translate("Service", "The offline translation %1 gave an incomplete answer")
@@ -69,14 +69,14 @@ QString ApertiumPipeline::Translate(const QString& text, std::chrono::millisecon
             break;
         }
         case ProcessChain::Outcome::TimedOut:
-            m_chain.Stop();
+            m_chain.stop();
             throw EngineError(
                 QCoreApplication::translate(
                     "Service", "The offline translation %1 did not finish within %2 seconds and was stopped")
                     .arg(m_name)
                     .arg(static_cast<double>(timeout.count()) / 1000.0, 0, 'g', 3));
         case ProcessChain::Outcome::Died:
-            m_chain.Stop();
+            m_chain.stop();
             break;
         }
     }

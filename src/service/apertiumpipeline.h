@@ -30,7 +30,7 @@ public:
 
     // Throws EngineError when the pipeline cannot be started, dies twice in a row or
     // does not answer within timeout.
-    QString Translate(const QString& text, std::chrono::milliseconds timeout);
+    QString translate(const QString& text, std::chrono::milliseconds timeout);
 
     // The process ids of the running stages (empty when not running).
     std::vector<pid_t> processIds() const;

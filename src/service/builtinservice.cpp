@@ -30,7 +30,7 @@ QString hostAndPortOf(const QHostAddress& address, quint16 port)
 
 } // namespace
 
-BuiltInService::BuiltInService() : BuiltInService(ServiceEngines::CreateDefault()) {}
+BuiltInService::BuiltInService() : BuiltInService(ServiceEngines::createDefault()) {}
 
 BuiltInService::BuiltInService(std::unique_ptr<ServiceEngines> engines)
     : m_engines(std::move(engines)), m_token(newToken())
@@ -60,12 +60,12 @@ BuiltInService::~BuiltInService()
     m_thread.wait();
 }
 
-bool BuiltInService::Start()
+bool BuiltInService::start()
 {
-    return Start(QHostAddress(QHostAddress::LocalHost), 0);
+    return start(QHostAddress(QHostAddress::LocalHost), 0);
 }
 
-bool BuiltInService::Start(const QHostAddress& address, quint16 port)
+bool BuiltInService::start(const QHostAddress& address, quint16 port)
 {
     if (m_server)
         return isRunning();

@@ -30,12 +30,12 @@ public:
 
     // Starts listening on 127.0.0.1 at a free port. False (with errorString()) when no
     // port could be had.
-    bool Start();
+    bool start();
     // Starts listening on address at port (0: a free one), for the service run on its
     // own.
-    bool Start(const QHostAddress& address, quint16 port);
+    bool start(const QHostAddress& address, quint16 port);
     // Before Start: the token to ask for instead of a new random one.
-    void SetToken(QByteArray token) { m_token = std::move(token); }
+    void setToken(QByteArray token) { m_token = std::move(token); }
 
     bool isRunning() const { return m_port != 0; }
     quint16 port() const { return m_port; }

@@ -53,12 +53,12 @@ RawDetection detectOnce(const QByteArray& utf8, int flags)
 
 Cld2Detector::Cld2Detector(std::shared_ptr<OpenCcConverters> converters) : m_converters(std::move(converters)) {}
 
-QString Cld2Detector::LibraryVersion()
+QString Cld2Detector::libraryVersion()
 {
     return QString::fromLatin1(CLD2::DetectLanguageVersion());
 }
 
-Detection Cld2Detector::Detect(const QString& text)
+Detection Cld2Detector::detect(const QString& text)
 {
     // Through QString the bytes are always valid UTF-8, which the detector requires.
     const QByteArray utf8 = text.toUtf8();
@@ -78,7 +78,7 @@ Detection Cld2Detector::Detect(const QString& text)
     detection.confidence = raw.percent / 100.0;
     if (detection.language == u"zh-CN" || detection.language == u"zh-TW") {
         try {
-            switch (m_converters->ScriptOf(scriptSample(text))) {
+            switch (m_converters->scriptOf(scriptSample(text))) {
             case OpenCcConverters::Script::Neutral:
             case OpenCcConverters::Script::Simplified:
                 detection.language = QStringLiteral("zh-CN");

@@ -16,10 +16,10 @@ class Cld2Detector final : public LanguageDetector
 {
 public:
     explicit Cld2Detector(std::shared_ptr<OpenCcConverters> converters);
-    Detection Detect(const QString& text) override;
+    Detection detect(const QString& text) override;
 
     // The detector library's version text, "code version - table date".
-    static QString LibraryVersion();
+    static QString libraryVersion();
 
 private:
     std::shared_ptr<OpenCcConverters> m_converters;

@@ -22,12 +22,12 @@ class TranslationEngine
 {
 public:
     virtual ~TranslationEngine() = default;
-    virtual bool Covers(const QString& sourceCode, const QString& targetCode) const = 0;
+    virtual bool covers(const QString& sourceCode, const QString& targetCode) const = 0;
     // Throws EngineError.
-    virtual QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode) = 0;
+    virtual QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) = 0;
     // The directions covered, as "SRC|DST", when the engine knows them by itself (an
     // online one does not).
-    virtual QStringList Directions() const { return {}; }
+    virtual QStringList directions() const { return {}; }
 };
 
 // What a detector found: a language code as the catalogue spells it, or an empty code
@@ -44,7 +44,7 @@ class LanguageDetector
 {
 public:
     virtual ~LanguageDetector() = default;
-    virtual Detection Detect(const QString& text) = 0;
+    virtual Detection detect(const QString& text) = 0;
 };
 
 // The engines of the service: the first translation engine that covers a direction
@@ -56,20 +56,20 @@ public:
     ServiceEngines(const ServiceEngines&) = delete;
     ServiceEngines& operator=(const ServiceEngines&) = delete;
 
-    void AddTranslationEngine(std::unique_ptr<TranslationEngine> engine);
-    void SetDetector(std::unique_ptr<LanguageDetector> detector);
+    void addTranslationEngine(std::unique_ptr<TranslationEngine> engine);
+    void setDetector(std::unique_ptr<LanguageDetector> detector);
     // The detector handed over (to be wrapped by another one, say).
-    std::unique_ptr<LanguageDetector> TakeDetector() { return std::move(m_detector); }
+    std::unique_ptr<LanguageDetector> takeDetector() { return std::move(m_detector); }
 
     // Nullptr when no engine covers the direction.
-    TranslationEngine* EngineFor(const QString& sourceCode, const QString& targetCode) const;
+    TranslationEngine* engineFor(const QString& sourceCode, const QString& targetCode) const;
     LanguageDetector* detector() const { return m_detector.get(); }
     // The directions the engines know they cover, engine by engine, each once.
-    QStringList Directions() const;
+    QStringList directions() const;
 
     // The engines installed with the program: Chinese script conversion, the offline
     // translation pairs installed on the machine, and detection.
-    static std::unique_ptr<ServiceEngines> CreateDefault();
+    static std::unique_ptr<ServiceEngines> createDefault();
 
 private:
     std::vector<std::unique_ptr<TranslationEngine>> m_engines;

@@ -45,7 +45,7 @@ const opencc::SimpleConverter& OpenCcConverters::converter(Direction direction)
     return *slot.converter;
 }
 
-QString OpenCcConverters::Convert(Direction direction, const QString& text)
+QString OpenCcConverters::convert(Direction direction, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     const opencc::SimpleConverter& c = converter(direction);
@@ -57,10 +57,10 @@ QString OpenCcConverters::Convert(Direction direction, const QString& text)
     }
 }
 
-OpenCcConverters::Script OpenCcConverters::ScriptOf(const QString& text)
+OpenCcConverters::Script OpenCcConverters::scriptOf(const QString& text)
 {
-    const bool hasTraditional = Convert(Direction::ToSimplified, text) != text;
-    const bool hasSimplified = Convert(Direction::ToTraditionalTaiwan, text) != text;
+    const bool hasTraditional = convert(Direction::ToSimplified, text) != text;
+    const bool hasSimplified = convert(Direction::ToTraditionalTaiwan, text) != text;
     if (hasTraditional && hasSimplified)
         return Script::Mixed;
     if (hasTraditional)
@@ -72,12 +72,12 @@ OpenCcConverters::Script OpenCcConverters::ScriptOf(const QString& text)
 
 OpenCcEngine::OpenCcEngine(std::shared_ptr<OpenCcConverters> converters) : m_converters(std::move(converters)) {}
 
-bool OpenCcEngine::Covers(const QString& sourceCode, const QString& targetCode) const
+bool OpenCcEngine::covers(const QString& sourceCode, const QString& targetCode) const
 {
     return isChineseCode(sourceCode) && isChineseCode(targetCode);
 }
 
-QStringList OpenCcEngine::Directions() const
+QStringList OpenCcEngine::directions() const
 {
     QStringList directions;
     for (const char* source : kChineseCodes) {
@@ -89,9 +89,9 @@ QStringList OpenCcEngine::Directions() const
     return directions;
 }
 
-QString OpenCcEngine::Translate(const QString& text, const QString&, const QString& targetCode)
+QString OpenCcEngine::translate(const QString& text, const QString&, const QString& targetCode)
 {
-    return m_converters->Convert(targetCode == u"zh-TW" ? OpenCcConverters::Direction::ToTraditionalTaiwan
+    return m_converters->convert(targetCode == u"zh-TW" ? OpenCcConverters::Direction::ToTraditionalTaiwan
                                                          : OpenCcConverters::Direction::ToSimplified,
                                  text);
 }

@@ -24,12 +24,12 @@ public:
     OpenCcConverters& operator=(const OpenCcConverters&) = delete;
 
     // Throws EngineError when the conversion's data cannot be loaded.
-    QString Convert(Direction direction, const QString& text);
+    QString convert(Direction direction, const QString& text);
 
     enum class Script { Neutral, Simplified, Traditional, Mixed };
     // Which Chinese script a text is written in, judged by what the two conversions
     // would change in it.
-    Script ScriptOf(const QString& text);
+    Script scriptOf(const QString& text);
 
 private:
     struct Slot
@@ -50,10 +50,10 @@ class OpenCcEngine final : public TranslationEngine
 public:
     explicit OpenCcEngine(std::shared_ptr<OpenCcConverters> converters);
 
-    bool Covers(const QString& sourceCode, const QString& targetCode) const override;
-    QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
+    bool covers(const QString& sourceCode, const QString& targetCode) const override;
+    QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
     // Every pair of two different codes of the three.
-    QStringList Directions() const override;
+    QStringList directions() const override;
 
 private:
     std::shared_ptr<OpenCcConverters> m_converters;

@@ -70,10 +70,10 @@ std::vector<char*> nullTerminated(std::vector<QByteArray>& strings)
 
 ProcessChain::~ProcessChain()
 {
-    Stop();
+    stop();
 }
 
-std::optional<ProcessChain::StartFailure> ProcessChain::Start(const std::vector<ChainStage>& stages)
+std::optional<ProcessChain::StartFailure> ProcessChain::start(const std::vector<ChainStage>& stages)
 {
     // The programs by their full path; the stages read and write UTF-8 whatever the
     // program's own locale.
@@ -141,7 +141,7 @@ std::optional<ProcessChain::StartFailure> ProcessChain::Start(const std::vector<
     m_output = previousOut;
     posix_spawnattr_destroy(&attributes);
     if (failure != 0) {
-        Stop();
+        stop();
         return StartFailure{QString(), failure};
     }
     fcntl(m_input, F_SETFL, fcntl(m_input, F_GETFL) | O_NONBLOCK);
@@ -149,7 +149,7 @@ std::optional<ProcessChain::StartFailure> ProcessChain::Start(const std::vector<
     return std::nullopt;
 }
 
-void ProcessChain::Stop()
+void ProcessChain::stop()
 {
     closeFd(m_input);
     closeFd(m_output);
@@ -166,7 +166,7 @@ void ProcessChain::Stop()
     m_pids.clear();
 }
 
-bool ProcessChain::IsAlive()
+bool ProcessChain::isAlive()
 {
     bool alive = !m_pids.empty();
     for (pid_t& pid : m_pids) {
@@ -178,7 +178,7 @@ bool ProcessChain::IsAlive()
     return alive;
 }
 
-ProcessChain::Outcome ProcessChain::Exchange(const QByteArray& message, std::chrono::steady_clock::time_point deadline,
+ProcessChain::Outcome ProcessChain::exchange(const QByteArray& message, std::chrono::steady_clock::time_point deadline,
                                              QByteArray* reply)
 {
     qsizetype written = 0;
@@ -220,7 +220,7 @@ ProcessChain::Outcome ProcessChain::Exchange(const QByteArray& message, std::chr
                 const bool extra = end + 1 != reply->size() || written != message.size();
                 reply->truncate(end);
                 if (extra)
-                    Stop();
+                    stop();
                 return Outcome::Answered;
             }
         }

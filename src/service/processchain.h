@@ -38,14 +38,14 @@ public:
         QString missingProgram; // a program not found on the PATH, or empty
         int error = 0;          // else the errno of the pipe or spawn that failed
     };
-    std::optional<StartFailure> Start(const std::vector<ChainStage>& stages);
+    std::optional<StartFailure> start(const std::vector<ChainStage>& stages);
     // Closes the pipes, kills every stage and waits for it.
-    void Stop();
+    void stop();
 
     // Whether the chain has been started and not stopped since.
-    bool IsStarted() const { return !m_pids.empty(); }
+    bool isStarted() const { return !m_pids.empty(); }
     // Whether every stage still runs; a stage that ended is reaped.
-    bool IsAlive();
+    bool isAlive();
 
     enum class Outcome
     {
@@ -57,7 +57,7 @@ public:
     // one's output up to its first NUL, which *reply gets without the NUL. A chain that
     // says more than that, or answers before it has read all of the message, is
     // stopped: what it says belongs to no message.
-    Outcome Exchange(const QByteArray& message, std::chrono::steady_clock::time_point deadline, QByteArray* reply);
+    Outcome exchange(const QByteArray& message, std::chrono::steady_clock::time_point deadline, QByteArray* reply);
 
     // The process ids of the stages (-1 for one reaped; empty when not started).
     const std::vector<pid_t>& processIds() const { return m_pids; }

@@ -18,7 +18,7 @@ QNetworkReply* BuiltInServiceAccess::createRequest(Operation op, const QNetworkR
 {
     const QUrl url = request.url();
     const QString target = QStringLiteral("%1:%2").arg(url.host()).arg(url.port(80));
-    if (url.scheme() == u"http" && IsBuiltInService(target)) {
+    if (url.scheme() == u"http" && isBuiltInService(target)) {
         QNetworkRequest withToken(request);
         withToken.setRawHeader(BuiltInService::kTokenHeader, m_token);
         return QNetworkAccessManager::createRequest(op, withToken, outgoingData);

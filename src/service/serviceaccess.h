@@ -16,7 +16,7 @@ public:
 
     const QString& hostAndPort() const { return m_hostAndPort; }
     // True when host ("host:port" as the settings name it) is the built-in service.
-    bool IsBuiltInService(const QString& host) const { return !m_hostAndPort.isEmpty() && host == m_hostAndPort; }
+    bool isBuiltInService(const QString& host) const { return !m_hostAndPort.isEmpty() && host == m_hostAndPort; }
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override;

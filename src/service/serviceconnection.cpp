@@ -12,14 +12,14 @@ ServiceConnection::ServiceConnection(ServiceSettings settings, const QNetworkPro
 {
     if (!m_settings.jsonServiceHost.isEmpty() && !m_settings.webFormHost.isEmpty())
         return;
-    auto engines = ServiceEngines::CreateDefault();
+    auto engines = ServiceEngines::createDefault();
     UpstreamEngine* upstream = nullptr;
     if (!m_settings.upstreamUrl.isEmpty()) {
         // Last, after every offline engine: only what they leave goes online.
         upstream = &AddUpstreamEngine(*engines, UpstreamSettingsFor(m_settings, upstreamProxy));
     }
     m_service = std::make_unique<BuiltInService>(std::move(engines));
-    if (!m_service->Start()) {
+    if (!m_service->start()) {
         m_startError = m_service->errorString();
         m_service.reset();
         return;
@@ -52,22 +52,22 @@ ServiceConnection::~ServiceConnection()
     m_service.reset();
 }
 
-void ServiceConnection::SetUpstreamProxy(const QNetworkProxy& proxy)
+void ServiceConnection::setUpstreamProxy(const QNetworkProxy& proxy)
 {
     if (m_upstream)
-        m_upstream->SetProxy(proxy);
+        m_upstream->setProxy(proxy);
 }
 
-void ServiceConnection::ExpectUpstreamApiKey()
+void ServiceConnection::expectUpstreamApiKey()
 {
     if (m_upstream)
-        m_upstream->ExpectApiKey();
+        m_upstream->expectApiKey();
 }
 
-void ServiceConnection::SetUpstreamApiKey(const QString& key)
+void ServiceConnection::setUpstreamApiKey(const QString& key)
 {
     if (m_upstream)
-        m_upstream->SetApiKey(key);
+        m_upstream->setApiKey(key);
 }
 
 BuiltInServiceAccess* ServiceConnection::builtInHttp() const

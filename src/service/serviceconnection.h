@@ -44,11 +44,11 @@ public:
 
     // The proxy to the online server from now on: the program's own, as the user last
     // applied it. Nothing happens when no online server is set.
-    void SetUpstreamProxy(const QNetworkProxy& proxy);
+    void setUpstreamProxy(const QNetworkProxy& proxy);
     // The online server's API key is still on its way: requests that need it wait for
     // SetUpstreamApiKey (see UpstreamEngine::ExpectApiKey).
-    void ExpectUpstreamApiKey();
-    void SetUpstreamApiKey(const QString& key);
+    void expectUpstreamApiKey();
+    void setUpstreamApiKey(const QString& key);
 
 private:
     ServiceSettings m_settings;

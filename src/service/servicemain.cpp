@@ -37,10 +37,10 @@ int main(int argc, char* argv[])
         return fail(*refusal);
     const ServiceOptions& options = std::get<ServiceOptions>(read);
 
-    auto engines = ServiceEngines::CreateDefault();
+    auto engines = ServiceEngines::createDefault();
     if (options.listDirections) {
         QTextStream out(stdout);
-        const QStringList directions = engines->Directions();
+        const QStringList directions = engines->directions();
         for (const QString& direction : directions)
             out << direction << '\n';
         return 0;
@@ -49,8 +49,8 @@ int main(int argc, char* argv[])
         AddUpstreamEngine(*engines, *options.upstream);
 
     BuiltInService service(std::move(engines));
-    service.SetToken(options.token);
-    if (!service.Start(options.address, options.port))
+    service.setToken(options.token);
+    if (!service.start(options.address, options.port))
         return fail(service.errorString());
     if (!options.address.isLoopback()) {
         QTextStream(stderr) << "tramlex-service: serving other machines on " << service.hostAndPort()

@@ -83,12 +83,12 @@ ServiceReply answerTranslate(const ServiceRequest& request, const ServiceEngines
         return jsonRefusal(english("The language pair (langpair) must be SOURCE|TARGET"));
     const QString source = pair.left(bar);
     const QString target = pair.mid(bar + 1);
-    TranslationEngine* engine = engines.EngineFor(source, target);
+    TranslationEngine* engine = engines.engineFor(source, target);
     if (!engine)
         return jsonRefusal(UncoveredDirectionReason(source, target));
     try {
         QJsonObject data;
-        data.insert(QLatin1String("translatedText"), EscapeTranslatedText(engine->Translate(*text, source, target)));
+        data.insert(QLatin1String("translatedText"), EscapeTranslatedText(engine->translate(*text, source, target)));
         return jsonReply(data, QString(), 200);
     } catch (const EngineError& e) {
         return jsonRefusal(e.message(), 500);
@@ -106,7 +106,7 @@ ServiceReply answerDetect(const ServiceRequest& request, const ServiceEngines& e
     LanguageDetector* detector = engines.detector();
     if (!detector)
         return jsonRefusal(english("This service has no language detection installed"), 500);
-    const Detection detection = detector->Detect(*text);
+    const Detection detection = detector->detect(*text);
     if (detection.language.isEmpty())
         return jsonReply(QJsonValue(), english("The language of the text could not be told"), 200);
     QJsonObject data;
@@ -126,13 +126,13 @@ ServiceReply answerWebForm(const ServiceRequest& request, const ServiceEngines& 
         if (!value || (value->isEmpty() && field != std::string_view("text")))
             return pageRefusal(400, english("The form field %1 is missing").arg(QLatin1String(field)));
     }
-    TranslationEngine* engine = engines.EngineFor(*source, *target);
+    TranslationEngine* engine = engines.engineFor(*source, *target);
     if (!engine)
         return pageRefusal(400, UncoveredDirectionReason(*source, *target));
     try {
         ServiceReply reply;
         reply.contentType = "text/html; charset=utf-8";
-        reply.body = ResultPage(engine->Translate(*text, *source, *target));
+        reply.body = ResultPage(engine->translate(*text, *source, *target));
         return reply;
     } catch (const EngineError& e) {
         return pageRefusal(500, e.message());

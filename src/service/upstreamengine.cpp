@@ -57,7 +57,7 @@ QString catalogueCodeFor(const QString& serverCode)
 
 UpstreamEngine::UpstreamEngine(UpstreamSettings settings) : m_settings(std::move(settings)) {}
 
-void UpstreamEngine::SetProxy(const QNetworkProxy& proxy)
+void UpstreamEngine::setProxy(const QNetworkProxy& proxy)
 {
     const std::lock_guard lock(m_proxyMutex);
     m_settings.proxy = proxy;
@@ -69,13 +69,13 @@ QNetworkProxy UpstreamEngine::proxy() const
     return m_settings.proxy;
 }
 
-void UpstreamEngine::ExpectApiKey()
+void UpstreamEngine::expectApiKey()
 {
     const std::lock_guard lock(m_keyMutex);
     m_keyPending = true;
 }
 
-void UpstreamEngine::SetApiKey(const QString& key)
+void UpstreamEngine::setApiKey(const QString& key)
 {
     {
         const std::lock_guard lock(m_keyMutex);
@@ -97,7 +97,7 @@ QString UpstreamEngine::apiKey(const QDeadlineTimer& deadline)
     return m_settings.apiKey;
 }
 
-bool UpstreamEngine::Covers(const QString& sourceCode, const QString& targetCode) const
+bool UpstreamEngine::covers(const QString& sourceCode, const QString& targetCode) const
 {
     // Which directions the server has is known only after asking it; a direction it
     // lacks is refused by Translate with the server named.
@@ -111,12 +111,12 @@ QString UpstreamEngine::serverName() const
         .toDisplayString();
 }
 
-QStringList UpstreamEngine::ServerCodeCandidates(const QString& catalogueCode)
+QStringList UpstreamEngine::serverCodeCandidates(const QString& catalogueCode)
 {
     return OnlineCodesFor(catalogueCode);
 }
 
-QStringList UpstreamEngine::SplitForLimit(const QString& text, qsizetype limit)
+QStringList UpstreamEngine::splitForLimit(const QString& text, qsizetype limit)
 {
     if (limit < 2 || text.size() <= limit)
         return {text};
@@ -149,7 +149,7 @@ QStringList UpstreamEngine::SplitForLimit(const QString& text, qsizetype limit)
     return pieces;
 }
 
-QString UpstreamEngine::Translate(const QString& text, const QString& sourceCode, const QString& targetCode)
+QString UpstreamEngine::translate(const QString& text, const QString& sourceCode, const QString& targetCode)
 {
     if (text.trimmed().isEmpty())
         return text;
@@ -169,7 +169,7 @@ QString UpstreamEngine::Translate(const QString& text, const QString& sourceCode
                               .arg(serverName(), LanguageName(sourceCode), LanguageName(targetCode)));
     }
     QString translation;
-    for (const QString& piece : SplitForLimit(text, known.charLimit)) {
+    for (const QString& piece : splitForLimit(text, known.charLimit)) {
         const Trimmed part = splitBlanks(piece);
         translation += part.head;
         if (!part.core.isEmpty())
@@ -242,7 +242,7 @@ const UpstreamEngine::Languages& UpstreamEngine::languages(const QDeadlineTimer&
 
 std::optional<QString> UpstreamEngine::serverCode(const Languages& known, const QString& catalogueCode) const
 {
-    const QStringList candidates = ServerCodeCandidates(catalogueCode);
+    const QStringList candidates = serverCodeCandidates(catalogueCode);
     for (const QString& candidate : candidates) {
         if (known.targets.contains(candidate))
             return candidate;
@@ -345,9 +345,9 @@ UpstreamAssistedDetector::UpstreamAssistedDetector(std::unique_ptr<LanguageDetec
 {
 }
 
-Detection UpstreamAssistedDetector::Detect(const QString& text)
+Detection UpstreamAssistedDetector::detect(const QString& text)
 {
-    const Detection offline = m_offline ? m_offline->Detect(text) : Detection{};
+    const Detection offline = m_offline ? m_offline->detect(text) : Detection{};
     if (offline.isReliable && !offline.language.isEmpty())
         return offline;
     try {
@@ -362,7 +362,7 @@ UpstreamEngine& AddUpstreamEngine(ServiceEngines& engines, const UpstreamSetting
 {
     auto upstream = std::make_unique<UpstreamEngine>(settings);
     UpstreamEngine& engine = *upstream;
-    engines.SetDetector(std::make_unique<UpstreamAssistedDetector>(engines.TakeDetector(), engine));
-    engines.AddTranslationEngine(std::move(upstream));
+    engines.setDetector(std::make_unique<UpstreamAssistedDetector>(engines.takeDetector(), engine));
+    engines.addTranslationEngine(std::move(upstream));
     return engine;
 }

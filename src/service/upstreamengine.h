@@ -36,8 +36,8 @@ class UpstreamEngine final : public TranslationEngine
 public:
     explicit UpstreamEngine(UpstreamSettings settings);
 
-    bool Covers(const QString& sourceCode, const QString& targetCode) const override;
-    QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
+    bool covers(const QString& sourceCode, const QString& targetCode) const override;
+    QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
 
     // What the server tells of the language of a text (POST /detect), with the
     // catalogue's codes. Throws EngineError.
@@ -48,19 +48,19 @@ public:
 
     // The proxy of the requests that start from now on (the user may change it while
     // the service runs; requests under way keep theirs).
-    void SetProxy(const QNetworkProxy& proxy);
+    void setProxy(const QNetworkProxy& proxy);
     QNetworkProxy proxy() const;
 
     // The API key is on its way (from the keyring): requests wait for SetApiKey, each up
     // to its own deadline, rather than go out without it.
-    void ExpectApiKey();
-    void SetApiKey(const QString& key);
+    void expectApiKey();
+    void setApiKey(const QString& key);
 
     // The codes by which a server may know a catalogue language, the likeliest first.
-    static QStringList ServerCodeCandidates(const QString& catalogueCode);
+    static QStringList serverCodeCandidates(const QString& catalogueCode);
     // A text cut at line breaks, else at sentence ends, else anywhere, into pieces of at
     // most limit characters; joined in order they give the text back.
-    static QStringList SplitForLimit(const QString& text, qsizetype limit);
+    static QStringList splitForLimit(const QString& text, qsizetype limit);
 
 private:
     struct Languages
@@ -97,7 +97,7 @@ class UpstreamAssistedDetector final : public LanguageDetector
 public:
     // upstream must outlive the detector (both belong to the same ServiceEngines).
     UpstreamAssistedDetector(std::unique_ptr<LanguageDetector> offline, UpstreamEngine& upstream);
-    Detection Detect(const QString& text) override;
+    Detection detect(const QString& text) override;
 
 private:
     std::unique_ptr<LanguageDetector> m_offline;

@@ -46,7 +46,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->English1, &QAction::triggered, this, &TFrm_Main::English1Click);
     connect(ui->N1, &QAction::triggered, this, &TFrm_Main::N1Click);
     connect(ui->btn_proxy, &QToolButton::clicked, this, &TFrm_Main::btn_proxyClick);
-    ConnectShellCommands();
+    connectShellCommands();
     ui->Splitter1->installEventFilter(this);
     RunReportingErrors(this, [this] { FormCreate(); });
 }
@@ -63,7 +63,7 @@ void TFrm_Main::FormCreate()
     FTray = new TrayWindowState(*this, *FMenus.TrayIcon1); // shows the icon
     connect(FTray, &TrayWindowState::iconDoubleClicked, this, &TFrm_Main::TrayIcon1DblClick);
     InitMainWindow();
-    HookPanes();
+    hookPanes();
     setStatusPanelText(3, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     if (!FSession->startError().isEmpty())
         throw TramlexError(FSession->startError());
@@ -85,7 +85,7 @@ void TFrm_Main::InitMainWindow()
 }
 
 // The commands of the panes' menus, the source pane's key handler and the file drops.
-void TFrm_Main::HookPanes()
+void TFrm_Main::hookPanes()
 {
     FPaneCommands = std::make_unique<PaneCommands>(*this);
     const std::pair<QAction*, void (TFrm_Main::*)()> items[] = {
@@ -185,15 +185,15 @@ void TFrm_Main::btn_lanClick()
 
 void TFrm_Main::English1Click()
 {
-    SwitchInterfaceLanguage(true);
+    switchInterfaceLanguage(true);
 }
 
 void TFrm_Main::N1Click()
 {
-    SwitchInterfaceLanguage(false);
+    switchInterfaceLanguage(false);
 }
 
-void TFrm_Main::SwitchInterfaceLanguage(bool aIsEnglish)
+void TFrm_Main::switchInterfaceLanguage(bool aIsEnglish)
 {
     RunReportingErrors(this, [this, aIsEnglish] {
         ApplyInterfaceLanguage(aIsEnglish);
@@ -243,7 +243,7 @@ void TFrm_Main::btn_TranslateClick()
         if (!source || !target)
             throw TramlexError(tr("Choose a source language and a target language first."));
         const QString translation =
-            FSession->client().Translate(PaneText(*ui->mm_Source), source->LanCode, target->LanCode);
+            FSession->client().translate(PaneText(*ui->mm_Source), source->LanCode, target->LanCode);
         AppendLine(*ui->mm_des, translation);
         if (ui->cb_Scoll->isChecked())
             ScrollToEnd(*ui->mm_des);
@@ -273,42 +273,42 @@ void TFrm_Main::CB_SourceClick()
 
 void TFrm_Main::N2Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::SelectAll(*ui->mm_Source); });
+    RunReportingErrors(this, [this] { PaneCommands::selectAll(*ui->mm_Source); });
 }
 
 void TFrm_Main::N3Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::Copy(*ui->mm_Source); });
+    RunReportingErrors(this, [this] { PaneCommands::copy(*ui->mm_Source); });
 }
 
 void TFrm_Main::N4Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::Paste(*ui->mm_Source); });
+    RunReportingErrors(this, [this] { PaneCommands::paste(*ui->mm_Source); });
 }
 
 void TFrm_Main::N5Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::Cut(*ui->mm_Source); });
+    RunReportingErrors(this, [this] { PaneCommands::cut(*ui->mm_Source); });
 }
 
 void TFrm_Main::N6Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::Clear(*ui->mm_Source); });
+    RunReportingErrors(this, [this] { PaneCommands::clear(*ui->mm_Source); });
 }
 
 void TFrm_Main::N8Click()
 {
-    RunReportingErrors(this, [this] { FPaneCommands->LoadText(*ui->mm_Source); });
+    RunReportingErrors(this, [this] { FPaneCommands->loadText(*ui->mm_Source); });
 }
 
 void TFrm_Main::N7Click()
 {
-    RunReportingErrors(this, [this] { FPaneCommands->SaveText(*ui->mm_Source); });
+    RunReportingErrors(this, [this] { FPaneCommands->saveText(*ui->mm_Source); });
 }
 
 void TFrm_Main::N9Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::SetWordWrap(*ui->mm_Source, ui->N9->isChecked()); });
+    RunReportingErrors(this, [this] { PaneCommands::setWordWrap(*ui->mm_Source, ui->N9->isChecked()); });
 }
 
 void TFrm_Main::CtrlSpace1Click()
@@ -318,37 +318,37 @@ void TFrm_Main::CtrlSpace1Click()
 
 void TFrm_Main::N11Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::SelectAll(*ui->mm_des); });
+    RunReportingErrors(this, [this] { PaneCommands::selectAll(*ui->mm_des); });
 }
 
 void TFrm_Main::N12Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::Copy(*ui->mm_des); });
+    RunReportingErrors(this, [this] { PaneCommands::copy(*ui->mm_des); });
 }
 
 void TFrm_Main::N13Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::Paste(*ui->mm_des); });
+    RunReportingErrors(this, [this] { PaneCommands::paste(*ui->mm_des); });
 }
 
 void TFrm_Main::N14Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::Cut(*ui->mm_des); });
+    RunReportingErrors(this, [this] { PaneCommands::cut(*ui->mm_des); });
 }
 
 void TFrm_Main::N15Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::Clear(*ui->mm_des); });
+    RunReportingErrors(this, [this] { PaneCommands::clear(*ui->mm_des); });
 }
 
 void TFrm_Main::N17Click()
 {
-    RunReportingErrors(this, [this] { FPaneCommands->SaveText(*ui->mm_des); });
+    RunReportingErrors(this, [this] { FPaneCommands->saveText(*ui->mm_des); });
 }
 
 void TFrm_Main::N18Click()
 {
-    RunReportingErrors(this, [this] { PaneCommands::SetWordWrap(*ui->mm_des, ui->N18->isChecked()); });
+    RunReportingErrors(this, [this] { PaneCommands::setWordWrap(*ui->mm_des, ui->N18->isChecked()); });
 }
 
 void TFrm_Main::mm_SourceKeyDown(const QKeyEvent& aKey)
@@ -360,15 +360,15 @@ void TFrm_Main::mm_SourceKeyDown(const QKeyEvent& aKey)
 
 void TFrm_Main::SourceMemoWndProc(const QString& aFile)
 {
-    RunReportingErrors(this, [&] { PaneCommands::LoadFile(*ui->mm_Source, aFile); });
+    RunReportingErrors(this, [&] { PaneCommands::loadFile(*ui->mm_Source, aFile); });
 }
 
 void TFrm_Main::DesMemoWndProc(const QString& aFile)
 {
-    RunReportingErrors(this, [&] { PaneCommands::LoadFile(*ui->mm_des, aFile); });
+    RunReportingErrors(this, [&] { PaneCommands::loadFile(*ui->mm_des, aFile); });
 }
 
-void TFrm_Main::ConnectShellCommands()
+void TFrm_Main::connectShellCommands()
 {
     connect(ui->N16, &QAction::triggered, this, &TFrm_Main::N16Click);
     connect(ui->N19, &QAction::triggered, this, &TFrm_Main::N19Click);
@@ -392,15 +392,15 @@ void TFrm_Main::ConnectShellCommands()
 }
 
 // Status panel 1 says what the desktop could not open; the desktop itself says nothing.
-void TFrm_Main::ReportOpenFailure(const QString& failure)
+void TFrm_Main::reportOpenFailure(const QString& failure)
 {
     if (!failure.isEmpty())
         setStatusPanelText(1, failure);
 }
 
-void TFrm_Main::OpenForUser(const std::function<QString()>& open)
+void TFrm_Main::openForUser(const std::function<QString()>& open)
 {
-    RunReportingErrors(this, [&] { ReportOpenFailure(open()); });
+    RunReportingErrors(this, [&] { reportOpenFailure(open()); });
 }
 
 void TFrm_Main::TrayIcon1DblClick()
@@ -430,57 +430,57 @@ void TFrm_Main::btn_closeClick()
 
 void TFrm_Main::btn_googleClick()
 {
-    OpenForUser([] { return OpenQuickLink(QuickLink::Google); });
+    openForUser([] { return OpenQuickLink(QuickLink::Google); });
 }
 
 void TFrm_Main::btn_googleTransClick()
 {
-    OpenForUser([] { return OpenQuickLink(QuickLink::GoogleTranslate); });
+    openForUser([] { return OpenQuickLink(QuickLink::GoogleTranslate); });
 }
 
 void TFrm_Main::btn_baiduClick()
 {
-    OpenForUser([] { return OpenQuickLink(QuickLink::Baidu); });
+    openForUser([] { return OpenQuickLink(QuickLink::Baidu); });
 }
 
 void TFrm_Main::btn_hao123Click()
 {
-    OpenForUser([] { return OpenQuickLink(QuickLink::Hao123); });
+    openForUser([] { return OpenQuickLink(QuickLink::Hao123); });
 }
 
 void TFrm_Main::btn_163Click()
 {
-    OpenForUser([] { return OpenQuickLink(QuickLink::Portal163); });
+    openForUser([] { return OpenQuickLink(QuickLink::Portal163); });
 }
 
 void TFrm_Main::btn_sohuClick()
 {
-    OpenForUser([] { return OpenQuickLink(QuickLink::Sohu); });
+    openForUser([] { return OpenQuickLink(QuickLink::Sohu); });
 }
 
 void TFrm_Main::btn_taobaoClick()
 {
-    OpenForUser([] { return OpenQuickLink(QuickLink::Taobao); });
+    openForUser([] { return OpenQuickLink(QuickLink::Taobao); });
 }
 
 void TFrm_Main::btn_myshopClick()
 {
-    OpenForUser([] { return OpenQuickLink(QuickLink::MyShop); });
+    openForUser([] { return OpenQuickLink(QuickLink::MyShop); });
 }
 
 void TFrm_Main::BitBtn1Click()
 {
-    OpenForUser([] { return OpenQuickLink(QuickLink::SecondShop); });
+    openForUser([] { return OpenQuickLink(QuickLink::SecondShop); });
 }
 
 void TFrm_Main::btn_sendEmailClick()
 {
-    OpenForUser([] { return OpenQuickLink(QuickLink::MailToMaker); });
+    openForUser([] { return OpenQuickLink(QuickLink::MailToMaker); });
 }
 
 void TFrm_Main::BitBtn2Click()
 {
-    OpenForUser([] { return StartPlainTextEditor(); });
+    openForUser([] { return StartPlainTextEditor(); });
 }
 
 
@@ -497,6 +497,6 @@ void TFrm_Main::btn_setClick()
 void TFrm_Main::btn_aboutClick()
 {
     RunReportingErrors(this, [this] {
-        ShowAboutDialog(*this, [this](const QString& failure) { ReportOpenFailure(failure); });
+        ShowAboutDialog(*this, [this](const QString& failure) { reportOpenFailure(failure); });
     });
 }

@@ -106,13 +106,13 @@ private:
     void FormShow();
     void FormResize();
     void InitMainWindow();
-    void HookPanes();
+    void hookPanes();
     void LoadProxyData();
     void ApplyProxyState();
-    void SwitchInterfaceLanguage(bool aIsEnglish);
-    void ConnectShellCommands();
-    void ReportOpenFailure(const QString& failure);
-    void OpenForUser(const std::function<QString()>& open);
+    void switchInterfaceLanguage(bool aIsEnglish);
+    void connectShellCommands();
+    void reportOpenFailure(const QString& failure);
+    void openForUser(const std::function<QString()>& open);
     void setStatusPanelText(int panel, const QString& text);
 
     std::unique_ptr<Ui::TFrm_Main> ui;

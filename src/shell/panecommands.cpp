@@ -8,27 +8,27 @@
 
 PaneCommands::PaneCommands(QWidget& window) : m_window(window) {}
 
-void PaneCommands::SelectAll(QPlainTextEdit& pane)
+void PaneCommands::selectAll(QPlainTextEdit& pane)
 {
     pane.selectAll();
 }
 
-void PaneCommands::Copy(QPlainTextEdit& pane)
+void PaneCommands::copy(QPlainTextEdit& pane)
 {
     pane.copy();
 }
 
-void PaneCommands::Paste(QPlainTextEdit& pane)
+void PaneCommands::paste(QPlainTextEdit& pane)
 {
     pane.paste();
 }
 
-void PaneCommands::Cut(QPlainTextEdit& pane)
+void PaneCommands::cut(QPlainTextEdit& pane)
 {
     pane.cut();
 }
 
-void PaneCommands::Clear(QPlainTextEdit& pane)
+void PaneCommands::clear(QPlainTextEdit& pane)
 {
     // Through a cursor rather than clear(), which would also drop the undo history.
     QTextCursor cursor(pane.document());
@@ -36,33 +36,33 @@ void PaneCommands::Clear(QPlainTextEdit& pane)
     cursor.removeSelectedText();
 }
 
-void PaneCommands::SetWordWrap(QPlainTextEdit& pane, bool on)
+void PaneCommands::setWordWrap(QPlainTextEdit& pane, bool on)
 {
     pane.setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     pane.setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
 }
 
-void PaneCommands::LoadFile(QPlainTextEdit& pane, const QString& path)
+void PaneCommands::loadFile(QPlainTextEdit& pane, const QString& path)
 {
     const QString text = ReadTextFile(path);
     pane.setPlainText(text);
 }
 
-void PaneCommands::SaveFile(const QPlainTextEdit& pane, const QString& path)
+void PaneCommands::saveFile(const QPlainTextEdit& pane, const QString& path)
 {
     WriteTextFile(path, PaneText(pane));
 }
 
-void PaneCommands::LoadText(QPlainTextEdit& pane)
+void PaneCommands::loadText(QPlainTextEdit& pane)
 {
     const QString file = OpenDialog1.choose(&m_window);
     if (!file.isEmpty())
-        LoadFile(pane, file);
+        loadFile(pane, file);
 }
 
-void PaneCommands::SaveText(const QPlainTextEdit& pane)
+void PaneCommands::saveText(const QPlainTextEdit& pane)
 {
     const QString file = SaveDialog1.choose(&m_window);
     if (!file.isEmpty())
-        SaveFile(pane, file);
+        saveFile(pane, file);
 }

@@ -14,25 +14,25 @@ class PaneCommands final
 public:
     explicit PaneCommands(QWidget& window);
 
-    static void SelectAll(QPlainTextEdit& pane);
-    static void Copy(QPlainTextEdit& pane);
-    static void Paste(QPlainTextEdit& pane);
-    static void Cut(QPlainTextEdit& pane);
+    static void selectAll(QPlainTextEdit& pane);
+    static void copy(QPlainTextEdit& pane);
+    static void paste(QPlainTextEdit& pane);
+    static void cut(QPlainTextEdit& pane);
     // Empties the whole pane, whatever is selected; the user can undo it.
-    static void Clear(QPlainTextEdit& pane);
+    static void clear(QPlainTextEdit& pane);
 
     // On: long lines wrap at the pane's width, vertical scroll bar only. Off: lines run
     // on, with a horizontal scroll bar too. The text stays as it is.
-    static void SetWordWrap(QPlainTextEdit& pane, bool on);
+    static void setWordWrap(QPlainTextEdit& pane, bool on);
 
     // Reads the file first and replaces the pane's text only when that succeeded.
-    static void LoadFile(QPlainTextEdit& pane, const QString& path);
-    static void SaveFile(const QPlainTextEdit& pane, const QString& path);
+    static void loadFile(QPlainTextEdit& pane, const QString& path);
+    static void saveFile(const QPlainTextEdit& pane, const QString& path);
 
     // Load text: OpenDialog1, then LoadFile. Nothing happens when the user cancels.
-    void LoadText(QPlainTextEdit& pane);
+    void loadText(QPlainTextEdit& pane);
     // Save text: SaveDialog1 (shared by both panes), then SaveFile.
-    void SaveText(const QPlainTextEdit& pane);
+    void saveText(const QPlainTextEdit& pane);
 
     TextFileDialog OpenDialog1{TextFileDialog::Kind::Open};
     TextFileDialog SaveDialog1{TextFileDialog::Kind::Save};

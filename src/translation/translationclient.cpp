@@ -14,10 +14,10 @@ TranslationClient::TranslationClient(QNetworkAccessManager& jsonHttp, QNetworkAc
 {
 }
 
-QString TranslationClient::Translate(const QString& text, const QString& sourceCode, const QString& targetCode)
+QString TranslationClient::translate(const QString& text, const QString& sourceCode, const QString& targetCode)
 {
     const QString encoded = UrlEncode(text);
-    return UsesJsonService(encoded) ? TranslateByApi(encoded, sourceCode, targetCode)
+    return usesJsonService(encoded) ? TranslateByApi(encoded, sourceCode, targetCode)
                                     : TranslateByWebForm(encoded, sourceCode, targetCode);
 }
 
@@ -42,7 +42,7 @@ QString TranslationClient::DetectLanguage(const QString& text)
                             m_settings.requestTimeoutMs);
 }
 
-void TranslationClient::UseBuiltInService(BuiltInServiceAccess& builtInHttp)
+void TranslationClient::useBuiltInService(BuiltInServiceAccess& builtInHttp)
 {
     m_builtInHttp = &builtInHttp;
 }
@@ -51,5 +51,5 @@ QNetworkAccessManager& TranslationClient::httpFor(const QString& host, QNetworkA
 {
     // The built-in service by its exact address, not any loopback host: a proxy or a
     // service of the user's own on 127.0.0.1 keeps its usual client.
-    return m_builtInHttp && m_builtInHttp->IsBuiltInService(host) ? *m_builtInHttp : usual;
+    return m_builtInHttp && m_builtInHttp->isBuiltInService(host) ? *m_builtInHttp : usual;
 }

@@ -19,12 +19,12 @@ public:
 
     TranslationClient(QNetworkAccessManager& jsonHttp, QNetworkAccessManager& webFormHttp, ServiceSettings settings);
 
-    static bool UsesJsonService(const QString& encodedText) { return encodedText.size() <= kJsonServiceLimit; }
+    static bool usesJsonService(const QString& encodedText) { return encodedText.size() <= kJsonServiceLimit; }
 
     // The text translated from the source language into the target language: encoded,
     // then sent to the JSON service when short enough, else to the web form. Throws
     // TramlexError.
-    QString Translate(const QString& text, const QString& sourceCode, const QString& targetCode);
+    QString translate(const QString& text, const QString& sourceCode, const QString& targetCode);
 
     // Both take the percent-encoded text and the two language codes and return the
     // translation, or throw TramlexError.
@@ -38,7 +38,7 @@ public:
 
     // Requests for the program's built-in service go through its own client (no proxy,
     // its token) instead of the two clients above.
-    void UseBuiltInService(BuiltInServiceAccess& builtInHttp);
+    void useBuiltInService(BuiltInServiceAccess& builtInHttp);
 
 private:
     QNetworkAccessManager& httpFor(const QString& host, QNetworkAccessManager& usual) const;

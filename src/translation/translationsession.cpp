@@ -24,13 +24,13 @@ TranslationSession::TranslationSession(const QString& settingsPath, QObject* par
     services.upstreamApiKey = m_apiKey->key();
     m_services = std::make_unique<ServiceConnection>(std::move(services));
     if (!m_apiKey->isKnown()) {
-        m_services->ExpectUpstreamApiKey();
+        m_services->expectUpstreamApiKey();
         connect(m_apiKey.get(), &UpstreamApiKey::known, this,
-                [this](const QString& key) { m_services->SetUpstreamApiKey(key); });
+                [this](const QString& key) { m_services->setUpstreamApiKey(key); });
     }
     m_client = std::make_unique<TranslationClient>(*m_jsonHttp, *m_webFormHttp, m_services->settings());
     if (BuiltInServiceAccess* builtInHttp = m_services->builtInHttp())
-        m_client->UseBuiltInService(*builtInHttp);
+        m_client->useBuiltInService(*builtInHttp);
 }
 
 TranslationSession::~TranslationSession() = default;
@@ -43,5 +43,5 @@ QString TranslationSession::startError() const
 void TranslationSession::applyProxy()
 {
     m_webFormHttp->setProxy(m_proxy->proxy());
-    m_services->SetUpstreamProxy(m_webFormHttp->proxy());
+    m_services->setUpstreamProxy(m_webFormHttp->proxy());
 }
