@@ -79,7 +79,7 @@ std::vector<pid_t> ApertiumEngine::pipelineProcessIds(const QString& sourceCode,
 ApertiumPipeline& ApertiumEngine::pipelineOf(Direction& direction)
 {
     // A mode file that cannot be read leaves the flag unset: the next request tries again.
-    std::call_once(direction.made, [this, &direction] {
+    std::call_once(direction.made, [&direction] {
         QFile file(direction.modeFile);
         const QString name = QFileInfo(direction.modeFile).completeBaseName();
         if (!file.open(QIODevice::ReadOnly)) {

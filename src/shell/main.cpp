@@ -10,7 +10,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tramlex"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRAMLEX_VERSION));
     // The display name stays empty: Qt would append it to every window title.
-    QGuiApplication::setDesktopFileName(QStringLiteral("tramlex"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TRAMLEX_APP_ID));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("tramlex"), QIcon(QStringLiteral(":/pictures/tramlex.svg"))));
 
