@@ -14,9 +14,9 @@
 #include <benchmark/benchmark.h>
 
 // The detector's header uses FILE without including <cstdio> itself.
-#include <cstdio>
 #include <cld2/public/compact_lang_det.h>
 #include <cld2/public/encodings.h>
+#include <cstdio>
 #include <opencc/SimpleConverter.hpp>
 
 #include <memory>
@@ -124,8 +124,8 @@ void BM_ConvertThroughService(benchmark::State& state)
     Service& s = service();
     QNetworkRequest request(QUrl(s.base() + QStringLiteral("/")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-    const QByteArray body = "js=n&prev=_t&hl=zh-CN&ie=UTF-8&layout=2&eotf=1&sl=zh-CN&tl=zh-TW&text=" +
-                            UrlEncode(chineseText()).toLatin1();
+    const QByteArray body =
+        "js=n&prev=_t&hl=zh-CN&ie=UTF-8&layout=2&eotf=1&sl=zh-CN&tl=zh-TW&text=" + UrlEncode(chineseText()).toLatin1();
     waitFor(s.http->post(request, body)); // loads the conversion data
     for (auto _ : state) {
         const QByteArray page = waitFor(s.http->post(request, body));

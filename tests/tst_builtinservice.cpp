@@ -140,7 +140,10 @@ private:
 
     QString base() const { return QStringLiteral("http://") + m_service->hostAndPort(); }
 
-    Answer get(const QString& pathAndQuery) { return waitFor(m_http->get(QNetworkRequest(QUrl(base() + pathAndQuery)))); }
+    Answer get(const QString& pathAndQuery)
+    {
+        return waitFor(m_http->get(QNetworkRequest(QUrl(base() + pathAndQuery))));
+    }
 
     Answer translate(const QString& text, const QString& source, const QString& target)
     {
@@ -191,10 +194,10 @@ private Q_SLOTS:
                                                    << QStringLiteral("zh-TW") << QStringLiteral("軟體和滑鼠");
         QTest::newRow("traditional to simplified") << QStringLiteral("軟體和滑鼠") << QStringLiteral("zh-TW")
                                                    << QStringLiteral("zh-CN") << QStringLiteral("软件和鼠标");
-        QTest::newRow("chinese to traditional") << QStringLiteral("软件") << QStringLiteral("zh")
-                                                << QStringLiteral("zh-TW") << QStringLiteral("軟體");
-        QTest::newRow("traditional to chinese") << QStringLiteral("軟體") << QStringLiteral("zh-TW")
-                                                << QStringLiteral("zh") << QStringLiteral("软件");
+        QTest::newRow("chinese to traditional")
+            << QStringLiteral("软件") << QStringLiteral("zh") << QStringLiteral("zh-TW") << QStringLiteral("軟體");
+        QTest::newRow("traditional to chinese")
+            << QStringLiteral("軟體") << QStringLiteral("zh-TW") << QStringLiteral("zh") << QStringLiteral("软件");
         QTest::newRow("lines, blanks, quotes and references")
             << QStringLiteral("  软件\r\n\r\n\"鼠标\" & 'x' &amp; &#39; <b>\n") << QStringLiteral("zh-CN")
             << QStringLiteral("zh-TW") << QStringLiteral("  軟體\r\n\r\n\"滑鼠\" & 'x' &amp; &#39; <b>\n");
@@ -232,13 +235,14 @@ private Q_SLOTS:
         QTest::newRow("missing q") << t + QStringLiteral("?v=1.0&langpair=zh-CN%7Czh-TW") << QStringLiteral("(q)");
         QTest::newRow("bad v") << t + QStringLiteral("?v=2.0&q=x&langpair=zh-CN%7Czh-TW") << QStringLiteral("\"2.0\"");
         QTest::newRow("missing v") << t + QStringLiteral("?q=x&langpair=zh-CN%7Czh-TW") << QStringLiteral("(v)");
-        QTest::newRow("pair without bar") << t + QStringLiteral("?v=1.0&q=x&langpair=zh-CN") << QStringLiteral("langpair");
-        QTest::newRow("pair without target") << t + QStringLiteral("?v=1.0&q=x&langpair=zh-CN%7C")
-                                             << QStringLiteral("langpair");
-        QTest::newRow("detect without q") << QStringLiteral("/ajax/services/language/detect?v=1.0")
-                                          << QStringLiteral("(q)");
-        QTest::newRow("detect with bad v") << QStringLiteral("/ajax/services/language/detect?v=0.9&q=x")
-                                           << QStringLiteral("\"0.9\"");
+        QTest::newRow("pair without bar")
+            << t + QStringLiteral("?v=1.0&q=x&langpair=zh-CN") << QStringLiteral("langpair");
+        QTest::newRow("pair without target")
+            << t + QStringLiteral("?v=1.0&q=x&langpair=zh-CN%7C") << QStringLiteral("langpair");
+        QTest::newRow("detect without q")
+            << QStringLiteral("/ajax/services/language/detect?v=1.0") << QStringLiteral("(q)");
+        QTest::newRow("detect with bad v")
+            << QStringLiteral("/ajax/services/language/detect?v=0.9&q=x") << QStringLiteral("\"0.9\"");
     }
     void jsonRefusals()
     {
@@ -303,7 +307,8 @@ private Q_SLOTS:
         QVERIFY(!part.isEmpty());
         // Every line break is followed at once by the end of its span: a reader that
         // rewrites what stands between a "<br>" and the next "</span>" changes nothing.
-        for (qsizetype at = part.indexOf(QLatin1String("<br")); at >= 0; at = part.indexOf(QLatin1String("<br"), at + 1))
+        for (qsizetype at = part.indexOf(QLatin1String("<br")); at >= 0;
+             at = part.indexOf(QLatin1String("<br"), at + 1))
             QCOMPARE(part.mid(at, 11), QStringLiteral("<br></span>"));
         QCOMPARE(rendered(part), translation);
     }
@@ -322,7 +327,8 @@ private Q_SLOTS:
         QFETCH(QString, mentions);
         const Answer answer = postForm(*m_http, body);
         QCOMPARE(answer.status, 400);
-        QVERIFY2(QString::fromLatin1(answer.reason).contains(QLatin1String("field ") + mentions), answer.reason.constData());
+        QVERIFY2(QString::fromLatin1(answer.reason).contains(QLatin1String("field ") + mentions),
+                 answer.reason.constData());
     }
 
     void detect_data()
@@ -338,9 +344,11 @@ private Q_SLOTS:
         QTest::newRow("Chinese in either script") << QStringLiteral("你好") << QStringLiteral("zh-CN");
         QTest::newRow("Traditional Chinese") << QStringLiteral("軟體和滑鼠") << QStringLiteral("zh-TW");
         QTest::newRow("long Traditional Chinese")
-            << QStringLiteral("我們今天在公園裡散步，軟體和滑鼠都在桌子上。\n").repeated(2000) << QStringLiteral("zh-TW");
+            << QStringLiteral("我們今天在公園裡散步，軟體和滑鼠都在桌子上。\n").repeated(2000)
+            << QStringLiteral("zh-TW");
         QTest::newRow("Japanese") << QStringLiteral("今日は良い天気ですね") << QStringLiteral("ja");
-        QTest::newRow("German") << QStringLiteral("Das ist ein kleiner Test für die Erkennung.") << QStringLiteral("de");
+        QTest::newRow("German") << QStringLiteral("Das ist ein kleiner Test für die Erkennung.")
+                                << QStringLiteral("de");
         QTest::newRow("Hebrew") << QStringLiteral("שלום, מה שלומך היום?") << QStringLiteral("iw");
         QTest::newRow("Norwegian") << QStringLiteral("Hei, hvordan har du det i dag? Jeg har det bra.")
                                    << QStringLiteral("no");
@@ -429,7 +437,9 @@ private Q_SLOTS:
         QVERIFY(!translateAnswer.body.contains("\xE8\xBB\x9F")); // no translation
         QCOMPARE(waitFor(stranger.get(request(QStringLiteral("/ajax/services/language/detect?v=1.0&q=hello")))).status,
                  403);
-        const Answer form = waitFor(stranger.post(request(QStringLiteral("/")), formBody(QStringLiteral("zh-CN"), QStringLiteral("zh-TW"), QStringLiteral("软件"))));
+        const Answer form =
+            waitFor(stranger.post(request(QStringLiteral("/")),
+                                  formBody(QStringLiteral("zh-CN"), QStringLiteral("zh-TW"), QStringLiteral("软件"))));
         QCOMPARE(form.status, 403);
         QVERIFY(form.reason.contains("only the program that started it"));
     }
@@ -438,7 +448,8 @@ private Q_SLOTS:
     {
         FakeHttpServer other;
         other.setReply(FakeHttpServer::json(R"({"responseData":null})"));
-        waitFor(m_http->get(QNetworkRequest(QUrl(QStringLiteral("http://") + other.hostAndPort() + QStringLiteral("/x")))));
+        waitFor(
+            m_http->get(QNetworkRequest(QUrl(QStringLiteral("http://") + other.hostAndPort() + QStringLiteral("/x")))));
         QCOMPARE(other.requests().size(), 1);
         QVERIFY(other.requests().first().header(BuiltInService::kTokenHeader).isNull());
         QVERIFY(m_http->isBuiltInService(m_service->hostAndPort()));
@@ -471,14 +482,15 @@ private Q_SLOTS:
             clients.push_back(std::make_unique<BuiltInServiceAccess>(m_service->hostAndPort(), m_service->token()));
             BuiltInServiceAccess& http = *clients.back();
             for (int i = 0; i < 3; ++i) {
-                pending.append({http.get(QNetworkRequest(QUrl(
-                                    base() + QStringLiteral("/ajax/services/language/translate?v=1.0&q=") +
-                                    UrlEncode(QStringLiteral("软件%1").arg(c)) + QStringLiteral("&langpair=zh-CN%7Czh-TW")))),
-                                QStringLiteral("translate"), c});
-                pending.append({http.get(QNetworkRequest(
-                                    QUrl(base() + QStringLiteral("/ajax/services/language/detect?v=1.0&q=") +
-                                         UrlEncode(QStringLiteral("Привет, как дела? Клиент %1").arg(c))))),
-                                QStringLiteral("detect"), c});
+                pending.append(
+                    {http.get(QNetworkRequest(
+                         QUrl(base() + QStringLiteral("/ajax/services/language/translate?v=1.0&q=") +
+                              UrlEncode(QStringLiteral("软件%1").arg(c)) + QStringLiteral("&langpair=zh-CN%7Czh-TW")))),
+                     QStringLiteral("translate"), c});
+                pending.append(
+                    {http.get(QNetworkRequest(QUrl(base() + QStringLiteral("/ajax/services/language/detect?v=1.0&q=") +
+                                                   UrlEncode(QStringLiteral("Привет, как дела? Клиент %1").arg(c))))),
+                     QStringLiteral("detect"), c});
                 QNetworkRequest form(QUrl(base() + QStringLiteral("/")));
                 form.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
                 pending.append({http.post(form, formBody(QStringLiteral("zh-TW"), QStringLiteral("zh-CN"),
@@ -490,7 +502,8 @@ private Q_SLOTS:
             const Answer answer = waitFor(e.reply);
             QCOMPARE(answer.status, 200);
             if (e.kind == u"translate")
-                QCOMPARE(answer.data().value(QLatin1String("translatedText")).toString(), QStringLiteral("軟體%1").arg(e.client));
+                QCOMPARE(answer.data().value(QLatin1String("translatedText")).toString(),
+                         QStringLiteral("軟體%1").arg(e.client));
             else if (e.kind == u"detect")
                 QCOMPARE(answer.data().value(QLatin1String("language")).toString(), QStringLiteral("ru"));
             else
@@ -535,10 +548,12 @@ private Q_SLOTS:
         BuiltInService service(std::move(engines));
         QVERIFY(service.start());
         BuiltInServiceAccess http(service.hostAndPort(), service.token());
-        const Answer json = waitFor(http.get(QNetworkRequest(QUrl(
-            QStringLiteral("http://%1/ajax/services/language/translate?v=1.0&q=fail&langpair=xx%7Cyy").arg(service.hostAndPort())))));
+        const Answer json = waitFor(http.get(QNetworkRequest(
+            QUrl(QStringLiteral("http://%1/ajax/services/language/translate?v=1.0&q=fail&langpair=xx%7Cyy")
+                     .arg(service.hostAndPort())))));
         QCOMPARE(json.json().value(QLatin1String("responseStatus")).toInt(), 500);
-        QCOMPARE(json.json().value(QLatin1String("responseDetails")).toString(), QStringLiteral("The test engine broke"));
+        QCOMPARE(json.json().value(QLatin1String("responseDetails")).toString(),
+                 QStringLiteral("The test engine broke"));
         QNetworkRequest form(QUrl(QStringLiteral("http://%1/").arg(service.hostAndPort())));
         form.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
         const Answer page = waitFor(http.post(form, QByteArray("sl=xx&tl=yy&text=fail")));

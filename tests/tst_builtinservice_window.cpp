@@ -161,8 +161,9 @@ private Q_SLOTS:
     void proxyAppliesToOtherHostsOnly()
     {
         const quint16 deadPort = ClosedLoopbackPort();
-        const QByteArray proxy = "[ProxyInfo]\nIsProxy=1\nIsIEProxy=0\nProxyServer=127.0.0.1\nProxyPort=" +
-                                 QByteArray::number(deadPort) + "\n";
+        const QByteArray proxy =
+            "[ProxyInfo]\nIsProxy=1\nIsIEProxy=0\nProxyServer=127.0.0.1\nProxyPort=" + QByteArray::number(deadPort) +
+            "\n";
         const QString longText = QStringLiteral("软件和鼠标\n").repeated(300);
 
         startWindow(proxy);

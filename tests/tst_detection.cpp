@@ -15,7 +15,8 @@
 namespace {
 QByteArray detected(const QByteArray& code)
 {
-    return "{\"responseData\":{\"language\":\"" + code + "\",\"isReliable\":true,\"confidence\":0.9},"
+    return "{\"responseData\":{\"language\":\"" + code +
+           "\",\"isReliable\":true,\"confidence\":0.9},"
            "\"responseDetails\":null,\"responseStatus\":200}";
 }
 } // namespace
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(source.currentIndex(), kEnToZhEntry);
         QTest::keyClick(&source, Qt::Key_Up); // onto the detect entry: asks the service
         QCOMPARE(m_service->requests().size(), 1);
-        QCOMPARE(source.currentIndex(), 16); // FRENCH
+        QCOMPARE(source.currentIndex(), 16);    // FRENCH
         QTest::keyClick(&source, Qt::Key_Down); // onto a language: nothing
         QCOMPARE(source.currentIndex(), 17);
         QCOMPARE(m_service->requests().size(), 1);

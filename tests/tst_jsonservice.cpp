@@ -72,14 +72,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("translation");
-        QTest::newRow("references") << QByteArray("{\"responseData\":{\"translatedText\":\"It&#39;s &quot;A&quot; &amp; &lt;B&gt;\"}}")
-                                    << 200 << QStringLiteral("It's \"A\" & &lt;B&gt;");
+        QTest::newRow("references")
+            << QByteArray("{\"responseData\":{\"translatedText\":\"It&#39;s &quot;A&quot; &amp; &lt;B&gt;\"}}") << 200
+            << QStringLiteral("It's \"A\" & &lt;B&gt;");
         QTest::newRow("json escapes") << QByteArray(R"({"responseData":{"translatedText":"\u4f60\u597d"}})") << 200
                                       << QStringLiteral("你好");
-        QTest::newRow("error status with the path") << QByteArray(R"({"responseData":{"translatedText":"ok"}})")
-                                                    << 500 << QStringLiteral("ok");
-        QTest::newRow("empty translation") << QByteArray(R"({"responseData":{"translatedText":""}})") << 200
-                                           << QString();
+        QTest::newRow("error status with the path")
+            << QByteArray(R"({"responseData":{"translatedText":"ok"}})") << 500 << QStringLiteral("ok");
+        QTest::newRow("empty translation")
+            << QByteArray(R"({"responseData":{"translatedText":""}})") << 200 << QString();
     }
     void translationText()
     {
@@ -96,8 +97,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("refusal") << QByteArray(R"({"responseData": null, "responseDetails": "invalid translation language pair", "responseStatus": 400})")
-                                 << 200 << QStringLiteral("invalid translation language pair");
+        QTest::newRow("refusal")
+            << QByteArray(
+                   R"({"responseData": null, "responseDetails": "invalid translation language pair", "responseStatus": 400})")
+            << 200 << QStringLiteral("invalid translation language pair");
         QTest::newRow("no responseData") << QByteArray(R"({"x":1})") << 200 << QStringLiteral("no translated text");
         QTest::newRow("html page") << QByteArray("<html>proxy error</html>") << 200 << QStringLiteral("not a JSON");
         QTest::newRow("http error") << QByteArray("<html>gone</html>") << 503 << QStringLiteral("503");
@@ -132,8 +135,8 @@ private Q_SLOTS:
         FakeHttpServer::Reply hang;
         hang.hang = true;
         server.setReply(hang);
-        const QString error = errorOf(
-            [&] { translate(server, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("de"), 300); });
+        const QString error =
+            errorOf([&] { translate(server, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("de"), 300); });
         QVERIFY2(error.contains(QStringLiteral("did not answer")), qPrintable(error));
         QVERIFY2(error.contains(server.hostAndPort()), qPrintable(error));
     }

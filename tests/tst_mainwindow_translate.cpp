@@ -17,14 +17,15 @@
 #include <QTimer>
 
 namespace {
-const QByteArray kOk = R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
+const QByteArray kOk =
+    R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
 
 QByteArray resultPage(const QByteArray& translation)
 {
     return "<html><body><div id=gt-text-top><span id=result_box class=long_text>" + translation +
            "</span></div><div id=gt-res-tools><div>Listen</div></div></body></html>";
 }
-}
+} // namespace
 
 class TestMainWindowTranslate : public QObject
 {
@@ -89,13 +90,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("targetFirst");
         QTest::addColumn<QString>("targetLast");
         QTest::addColumn<QString>("targetSelected");
-        QTest::newRow("chinese") << false
-                                 << QStringList{"检测语言", "英文-->中文", "中文-->英文", "阿拉伯语", "保加利亚语", "中文"}
-                                 << "未知" << "阿拉伯语" << "越南语" << "英语";
-        QTest::newRow("english") << true
-                                 << QStringList{"Detect Language", "English-->Chinese", "Chinese-->English", "AMHARIC",
-                                                "BULGARIAN", "CHINESE"}
-                                 << "UNKNOWN" << "AMHARIC" << "VIETNAMESE" << "ENGLISH";
+        QTest::newRow("chinese") << false << QStringList{"检测语言", "英文-->中文", "中文-->英文",
+                                                         "阿拉伯语", "保加利亚语",  "中文"}
+                                 << "未知"
+                                 << "阿拉伯语"
+                                 << "越南语"
+                                 << "英语";
+        QTest::newRow("english") << true << QStringList{"Detect Language", "English-->Chinese", "Chinese-->English",
+                                                        "AMHARIC",         "BULGARIAN",         "CHINESE"}
+                                 << "UNKNOWN"
+                                 << "AMHARIC"
+                                 << "VIETNAMESE"
+                                 << "ENGLISH";
     }
     void listsAfterFill()
     {
@@ -180,10 +186,8 @@ private Q_SLOTS:
         QTest::newRow("601 ascii") << QString(601, u'a') << false;
         QTest::newRow("200 chinese") << QString(200, u'中') << true;
         QTest::newRow("201 chinese") << QString(201, u'中') << false;
-        QTest::newRow("line break counts two bytes: 600")
-            << (QString(299, u'a') + u'\n' + QString(299, u'a')) << true;
-        QTest::newRow("line break counts two bytes: 601")
-            << (QString(299, u'a') + u'\n' + QString(300, u'a')) << false;
+        QTest::newRow("line break counts two bytes: 600") << (QString(299, u'a') + u'\n' + QString(299, u'a')) << true;
+        QTest::newRow("line break counts two bytes: 601") << (QString(299, u'a') + u'\n' + QString(300, u'a')) << false;
     }
     void serviceChosenByEncodedLength()
     {
@@ -249,8 +253,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, reason);
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
-        FakeHttpServer::Reply reply =
-            FakeHttpServer::status(status, reason, {qMakePair(QByteArray("Location"), QByteArray("http://127.0.0.1:1/"))});
+        FakeHttpServer::Reply reply = FakeHttpServer::status(
+            status, reason, {qMakePair(QByteArray("Location"), QByteArray("http://127.0.0.1:1/"))});
         reply.body = body;
         m_form->setReply(reply);
         startWindow();
@@ -304,7 +308,8 @@ private Q_SLOTS:
     {
         startWindow();
         translate(QStringLiteral("a\u00A0b"));
-        QCOMPARE(PercentDecoded(m_json->requests().first().queryItem("q")), QByteArray("a\xC2\xA0" "b"));
+        QCOMPARE(PercentDecoded(m_json->requests().first().queryItem("q")), QByteArray("a\xC2\xA0"
+                                                                                       "b"));
     }
 
     void refusedConnection()

@@ -107,8 +107,8 @@ const InterfaceTextRow kInterfaceTexts[] = {
 };
 // clang-format on
 
-const char* const kSideBar[] = {"btn_google", "btn_googleTrans", "btn_baidu", "btn_hao123", "btn_163",
-                                "btn_sohu",   "btn_taobao",      "btn_myshop", "BitBtn1",   "btn_sendEmail",
+const char* const kSideBar[] = {"btn_google", "btn_googleTrans", "btn_baidu",  "btn_hao123", "btn_163",
+                                "btn_sohu",   "btn_taobao",      "btn_myshop", "BitBtn1",    "btn_sendEmail",
                                 "BitBtn2",    "btn_help",        "btn_close"};
 
 QStringList ItemNames(const QMenu& menu)
@@ -150,8 +150,8 @@ private:
             const QString actual = m_window->texts().*row.field;
             const QString expected = QString::fromUtf8(english ? row.english : row.chinese);
             QVERIFY2(actual == expected,
-                     qPrintable(QStringLiteral("%1: \"%2\", expected \"%3\"")
-                                    .arg(QLatin1String(row.name), actual, expected)));
+                     qPrintable(
+                         QStringLiteral("%1: \"%2\", expected \"%3\"").arg(QLatin1String(row.name), actual, expected)));
         }
     }
 

@@ -6,12 +6,12 @@
 #include "testenv.h"
 #include "testwindow.h"
 
+#include "core/errors.h"
 #include "settings/inifile.h"
 #include "settings/keyring.h"
 #include "settings/proxysettings.h"
 #include "settings/settingsfile.h"
 #include "shell/messageboxes.h"
-#include "core/errors.h"
 #include "translation/httpexchange.h"
 #include "ui_mainwindow.h"
 
@@ -25,7 +25,8 @@ namespace {
 constexpr int kRowChineseSimplified = 3;
 constexpr int kRowEnglish = 10;
 
-const QByteArray kOk = R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
+const QByteArray kOk =
+    R"({"responseData":{"translatedText":"translated"},"responseDetails":null,"responseStatus":200})";
 
 std::optional<QString> StoredEntry()
 {
@@ -61,9 +62,9 @@ private:
 
     QByteArray proxySection(const QString& password) const
     {
-        return "[ProxyInfo]\nIsProxy=1\nProxyServer=" + m_proxyHost.toUtf8() + "\nProxyPort="
-               + QByteArray::number(m_proxyPort) + "\nProxyUserName=" + m_proxyUser.toUtf8()
-               + "\nproxyPwd=" + password.toUtf8() + "\n";
+        return "[ProxyInfo]\nIsProxy=1\nProxyServer=" + m_proxyHost.toUtf8() +
+               "\nProxyPort=" + QByteArray::number(m_proxyPort) + "\nProxyUserName=" + m_proxyUser.toUtf8() +
+               "\nproxyPwd=" + password.toUtf8() + "\n";
     }
 
     void pressOkWith(const QString& password)
@@ -133,7 +134,8 @@ private Q_SLOTS:
         pressOkWith(u"  First-Secret-1 "_qs);
         const std::optional<QString> first = StoredEntry();
         QVERIFY(first);
-        QVERIFY2(ReadBytes(SettingsFilePath()).contains("\nproxyPwd=keyring:"), ReadBytes(SettingsFilePath()).constData());
+        QVERIFY2(ReadBytes(SettingsFilePath()).contains("\nproxyPwd=keyring:"),
+                 ReadBytes(SettingsFilePath()).constData());
         QCOMPARE(ConfigFilesContaining("First-Secret"), QStringList());
         QCOMPARE(Keyring::Read(*first), std::optional<QString>(u"First-Secret-1"_qs));
         QCOMPARE(WebFormClient(*m_window).proxy().password(), u"First-Secret-1"_qs);
@@ -268,9 +270,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("closedPort");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << false << "wrong" << "The proxy %1 rejected the user name or password.";
-        QTest::newRow("no password") << false << "" << "The proxy %1 rejected the user name or password.";
-        QTest::newRow("nothing listens") << true << "" << "The proxy %1 refused the connection.";
+        QTest::newRow("wrong password") << false << "wrong"
+                                        << "The proxy %1 rejected the user name or password.";
+        QTest::newRow("no password") << false << ""
+                                     << "The proxy %1 rejected the user name or password.";
+        QTest::newRow("nothing listens") << true << ""
+                                         << "The proxy %1 refused the connection.";
     }
     void proxyFailuresNameTheProxy()
     {

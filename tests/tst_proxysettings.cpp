@@ -6,6 +6,7 @@
 #include "testenv.h"
 #include "testwindow.h"
 
+#include "core/errors.h"
 #include "settings/inifile.h"
 #include "settings/keyring.h"
 #include "settings/proxysettings.h"
@@ -13,7 +14,6 @@
 #include "settings/systemproxy.h"
 #include "shell/messageboxes.h"
 #include "shell/windowplacement.h"
-#include "core/errors.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -52,9 +52,9 @@ const QStringList kChineseTexts{u"代理设置"_qs, u"代理信息"_qs, u"启用
 DialogState StateOf(TFrm_ProxySetting& dialog)
 {
     auto& ui = dialog.controls();
-    return {ui.cb_IsProxy->isChecked(), ui.cb_IsProxy->isEnabled(), ui.cb_IsIeProxy->isChecked(),
-            ui.cb_IsIeProxy->isEnabled(), ui.edt_Server->text(), ui.edt_Port->text(), ui.edt_username->text(),
-            ui.edt_pwd->text()};
+    return {ui.cb_IsProxy->isChecked(),   ui.cb_IsProxy->isEnabled(), ui.cb_IsIeProxy->isChecked(),
+            ui.cb_IsIeProxy->isEnabled(), ui.edt_Server->text(),      ui.edt_Port->text(),
+            ui.edt_username->text(),      ui.edt_pwd->text()};
 }
 
 } // namespace
@@ -177,7 +177,7 @@ private Q_SLOTS:
         WriteBytes(path, "[Services]\nWebFormHost=x\n");
         WriteProxySettings(path, input);
         QCOMPARE(ReadBytes(path), QByteArray("[Services]\nWebFormHost=x\n[ProxyInfo]\nIsProxy=1\nIsIEProxy=0\n"
-                                           "ProxyServer=h\nProxyPort=1\nProxyUserName=u\nproxyPwd=\n"));
+                                             "ProxyServer=h\nProxyPort=1\nProxyUserName=u\nproxyPwd=\n"));
     }
 
     void readingTheSection_data()
@@ -198,10 +198,10 @@ private Q_SLOTS:
         QTest::newRow("$1F90") << QByteArray("[ProxyInfo]\nProxyPort=$1F90\n") << false << false << "" << 8080 << "";
         QTest::newRow("abc") << QByteArray("[ProxyInfo]\nProxyPort=abc\n") << false << false << "" << 0 << "";
         QTest::newRow("empty") << QByteArray("[ProxyInfo]\nProxyPort=\nIsProxy=\n") << false << false << "" << 0 << "";
-        QTest::newRow("other section only") << QByteArray("[Other]\nIsProxy=1\nProxyPort=1\n") << false << false << ""
-                                            << 0 << "";
-        QTest::newRow("3000 characters") << "[ProxyInfo]\nProxyServer=" + QByteArray(3000, 'a') + "\n" << false
-                                         << false << QString(2047, u'a') << 0 << "";
+        QTest::newRow("other section only")
+            << QByteArray("[Other]\nIsProxy=1\nProxyPort=1\n") << false << false << "" << 0 << "";
+        QTest::newRow("3000 characters") << "[ProxyInfo]\nProxyServer=" + QByteArray(3000, 'a') + "\n"
+                                         << false << false << QString(2047, u'a') << 0 << "";
     }
     void readingTheSection()
     {
@@ -232,8 +232,8 @@ private Q_SLOTS:
         IniFile ini;
         ini.setValue(section, QStringLiteral("IsProxy"), QStringLiteral("1"));
         QVERIFY(ini.save(path));
-        QCOMPARE(QFile::permissions(folder) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                          | QFileDevice::ExeOwner);
+        QCOMPARE(QFile::permissions(folder) & 0x7077,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         // An existing file readable by others becomes the owner's alone.
@@ -257,13 +257,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("port");
-        QTest::newRow("host:port") << "proxy.example:3128" << "proxy.example" << "3128";
-        QTest::newRow("scheme, credentials, path") << "http://user:p@ss@proxy.example:8080/path" << "proxy.example"
+        QTest::newRow("host:port") << "proxy.example:3128"
+                                   << "proxy.example"
+                                   << "3128";
+        QTest::newRow("scheme, credentials, path") << "http://user:p@ss@proxy.example:8080/path"
+                                                   << "proxy.example"
                                                    << "8080";
-        QTest::newRow("21 characters of port") << "h:123456789012345678901" << "h" << "12345678901234567890";
-        QTest::newRow("only the first colon splits") << "h:1:2" << "h" << "1:2";
-        QTest::newRow("host alone") << "http://proxy.example/" << "proxy.example" << "";
-        QTest::newRow("nothing") << "" << "" << "";
+        QTest::newRow("21 characters of port") << "h:123456789012345678901"
+                                               << "h"
+                                               << "12345678901234567890";
+        QTest::newRow("only the first colon splits") << "h:1:2"
+                                                     << "h"
+                                                     << "1:2";
+        QTest::newRow("host alone") << "http://proxy.example/"
+                                    << "proxy.example"
+                                    << "";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "";
     }
     void systemProxyText()
     {
@@ -298,8 +309,8 @@ private Q_SLOTS:
         QTest::newRow("off with a server") << false << "p.example" << 3128 << int(QNetworkProxy::NoProxy) << 0;
         QTest::newRow("on without server") << true << "" << 3128 << int(QNetworkProxy::NoProxy) << 0;
         QTest::newRow("port 0 stays 0") << true << "p.example" << 0 << int(QNetworkProxy::HttpProxy) << 0;
-        QTest::newRow("port beyond 65535 is not wrapped") << true << "p.example" << 65536 + 3128
-                                                          << int(QNetworkProxy::HttpProxy) << 0;
+        QTest::newRow("port beyond 65535 is not wrapped")
+            << true << "p.example" << 65536 + 3128 << int(QNetworkProxy::HttpProxy) << 0;
     }
     void clientProxy()
     {
@@ -353,7 +364,8 @@ private Q_SLOTS:
             const auto boxes = MessageBoxes::takeCaptured();
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Error);
-            QVERIFY2(boxes.first().text.contains(u"无法将密码安全地保存到桌面密钥环"_qs), qPrintable(boxes.first().text));
+            QVERIFY2(boxes.first().text.contains(u"无法将密码安全地保存到桌面密钥环"_qs),
+                     qPrintable(boxes.first().text));
         });
         QCOMPARE(settingsFile(), before);
         QCOMPARE(ConfigFilesContaining("Secret-456"), QStringList());
@@ -399,16 +411,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("machineFile");
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("port");
-        QTest::newRow("per user") << QByteArray("http://user:pw@proxy.example:3128/") << QByteArray()
-                                  << "proxy.example" << "3128";
-        QTest::newRow("21+ characters of port") << QByteArray("h.example:1234567890123456789012345") << QByteArray()
-                                                << "h.example" << "12345678901234567890";
+        QTest::newRow("per user") << QByteArray("http://user:pw@proxy.example:3128/") << QByteArray() << "proxy.example"
+                                  << "3128";
+        QTest::newRow("21+ characters of port")
+            << QByteArray("h.example:1234567890123456789012345") << QByteArray() << "h.example"
+            << "12345678901234567890";
         QTest::newRow("per user before machine-wide")
             << QByteArray("user.example:1") << QByteArray("http_proxy=http://wide.example:2/\n") << "user.example"
             << "1";
         QTest::newRow("machine-wide") << QByteArray() << QByteArray("http_proxy=http://wide.example:2/\n")
-                                      << "wide.example" << "2";
-        QTest::newRow("neither") << QByteArray() << QByteArray() << "" << "";
+                                      << "wide.example"
+                                      << "2";
+        QTest::newRow("neither") << QByteArray() << QByteArray() << ""
+                                 << "";
     }
     void systemProxyBox()
     {
@@ -491,9 +506,9 @@ private Q_SLOTS:
         QCOMPARE(boxes.first().text, u"设置成功"_qs);
         QCOMPARE(m_window->findChildren<TFrm_ProxySetting*>().size(), 0);
 
-        const QByteArray expected = "[ProxyInfo]\nIsProxy=" + QByteArray(isProxy ? "1" : "0")
-                                    + "\nIsIEProxy=0\nProxyServer=proxy.example\nProxyPort=" + filePort
-                                    + "\nProxyUserName=me\nproxyPwd=\n";
+        const QByteArray expected = "[ProxyInfo]\nIsProxy=" + QByteArray(isProxy ? "1" : "0") +
+                                    "\nIsIEProxy=0\nProxyServer=proxy.example\nProxyPort=" + filePort +
+                                    "\nProxyUserName=me\nproxyPwd=\n";
         QVERIFY2(settingsFile().endsWith(expected), settingsFile().constData());
         const QNetworkProxy proxy = WebFormClient(*m_window).proxy();
         QCOMPARE(proxy.type(), isProxy ? QNetworkProxy::HttpProxy : QNetworkProxy::NoProxy);

@@ -85,23 +85,21 @@ private Q_SLOTS:
             << (u"<SPAN ID=RESULT_BOX>x" + kEnd) << QStringLiteral("<SPAN ID=RESULT_BOX>x");
         QTest::newRow("no end marker") << QStringLiteral("<span id=result_box>x</span><DIV ID=GT-RES-TOOLS>")
                                        << QString();
-        QTest::newRow("end marker only before the start")
-            << (kEnd + u"<span id=result_box>x</span>") << QString();
+        QTest::newRow("end marker only before the start") << (kEnd + u"<span id=result_box>x</span>") << QString();
         QTest::newRow("empty page") << QString() << QString();
         QTest::newRow("translation empty but present") << QString(kEnd) << QStringLiteral("");
 
         // The line rewrite, only with a "?" in the cut part.
-        QTest::newRow("no ?: no rewrite") << (u"a<br>  </span><br</span>" + kEnd)
-                                          << QStringLiteral("a<br>  </span><br</span>");
+        QTest::newRow("no ?: no rewrite")
+            << (u"a<br>  </span><br</span>" + kEnd) << QStringLiteral("a<br>  </span><br</span>");
         QTest::newRow("?: blanks that open a line stay visible")
             << (u"a?<br>   </span>" + kEnd) << QStringLiteral("a?<br>&nbsp;&nbsp;&nbsp;</span>");
         QTest::newRow("?: without \">\" one blank fewer")
             << (u"?<br  </span>|<br </span>" + kEnd) << QStringLiteral("?<br>&nbsp;</span>|<br></span>");
         QTest::newRow("?: <br</span> completed, <br></span> kept")
             << (u"?<br</span><br></span>" + kEnd) << QStringLiteral("?<br></span><br></span>");
-        QTest::newRow("?: a line with text is kept")
-            << (u"<span title=x?>a</span><br><span>b</span>" + kEnd)
-            << QStringLiteral("<span title=x?>a</span><br><span>b</span>");
+        QTest::newRow("?: a line with text is kept") << (u"<span title=x?>a</span><br><span>b</span>" + kEnd)
+                                                     << QStringLiteral("<span title=x?>a</span><br><span>b</span>");
         QTest::newRow("?: tabs and other blanks are not spaces")
             << (u"?<br>\t</span><br>\u00a0</span>" + kEnd) << QStringLiteral("?<br>\t</span><br>\u00a0</span>");
         QTest::newRow("?: each match on its own, from where the last ended")
@@ -137,16 +135,16 @@ private Q_SLOTS:
             << QStringLiteral("<html>x<span id=result_box class=x><span>你好</span></span></div>"
                               "<div id=gt-res-tools>y</div></html>")
             << QStringLiteral("你好");
-        QTest::newRow("<br> is a line break") << resultPage(QStringLiteral("<span>a</span><br><span>b</span>"))
-                                              << QStringLiteral("a\nb");
+        QTest::newRow("<br> is a line break")
+            << resultPage(QStringLiteral("<span>a</span><br><span>b</span>")) << QStringLiteral("a\nb");
         QTest::newRow("several lines with a ?")
             << resultPage(QStringLiteral("<span>Is it?</span><br><span>Yes.</span><br><span>No.</span>"))
             << QStringLiteral("Is it?\nYes.\nNo.");
         QTest::newRow("blanks opening a line with a ?")
             << resultPage(QStringLiteral("<span>Why?</span><br>  </span><span>so</span>"))
             << QStringLiteral("Why?\n\u00a0\u00a0so");
-        QTest::newRow("&nbsp; is U+00A0") << resultPage(QStringLiteral("a&nbsp;b\u00a0c"))
-                                          << QStringLiteral("a\u00a0b\u00a0c");
+        QTest::newRow("&nbsp; is U+00A0")
+            << resultPage(QStringLiteral("a&nbsp;b\u00a0c")) << QStringLiteral("a\u00a0b\u00a0c");
         QTest::newRow("character references")
             << resultPage(QStringLiteral("&lt;b&gt; &amp; &quot;q&quot; &#39;s&#39; &#20320;"))
             << QStringLiteral("<b> & \"q\" 's' 你");

@@ -1,7 +1,7 @@
 // Pure text functions: encoding, trimming, the catalogue, JSON lookups, character references.
+#include "core/errors.h"
 #include "settings/inifile.h"
 #include "translation/catalogue.h"
-#include "core/errors.h"
 #include "translation/jsonservice.h"
 #include "translation/textutil.h"
 #include "translation/urlencode.h"
@@ -20,8 +20,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("blank between letters") << QStringLiteral("a b") << QStringLiteral("%61%20%62");
         QTest::newRow("chinese") << QStringLiteral("中文") << QStringLiteral("%E4%B8%AD%E6%96%87");
-        QTest::newRow("unreserved are encoded too") << QStringLiteral("-._~09Az")
-                                                    << QStringLiteral("%2D%2E%5F%7E%30%39%41%7A");
+        QTest::newRow("unreserved are encoded too")
+            << QStringLiteral("-._~09Az") << QStringLiteral("%2D%2E%5F%7E%30%39%41%7A");
         QTest::newRow("CR LF") << QStringLiteral("\r\n") << QStringLiteral("%0D%0A");
         QTest::newRow("no-break space") << QStringLiteral("\u00A0") << QStringLiteral("%C2%A0");
         QTest::newRow("outside the BMP") << QStringLiteral("\U0001F600") << QStringLiteral("%F0%9F%98%80");
@@ -74,8 +74,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("plain") << "ENGLISH=英语#en" << QStringList{"ENGLISH", "英语", "en"};
         QTest::newRow("blanks around") << "  GERMAN=德语#de \t" << QStringList{"GERMAN", "德语", "de"};
-        QTest::newRow("second = and # belong to the later fields")
-            << "A=B=C#x#y" << QStringList{"A", "B=C", "x#y"};
+        QTest::newRow("second = and # belong to the later fields") << "A=B=C#x#y" << QStringList{"A", "B=C", "x#y"};
         QTest::newRow("no hash: the code is the whole line") << "A=B" << QStringList{"A", "", "A=B"};
         QTest::newRow("no equals") << "AB#cd" << QStringList{"", "AB", "cd"};
         QTest::newRow("hash before equals") << "A#b=c" << QStringList{"A#b", "", "b=c"};
@@ -103,14 +102,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("decoded");
-        QTest::newRow("apostrophe") << "It&#39;s" << "It's";
-        QTest::newRow("quotes") << "&quot;OK&quot;" << "\"OK\"";
-        QTest::newRow("ampersand") << "A &amp; B" << "A & B";
-        QTest::newRow("upper case kept") << "&AMP;" << "&AMP;";
-        QTest::newRow("leading zero kept") << "&#039;" << "&#039;";
-        QTest::newRow("others kept") << "&lt;&gt;&#8217;" << "&lt;&gt;&#8217;";
-        QTest::newRow("order: amp after #39") << "&amp;#39;" << "&#39;";
-        QTest::newRow("order: quot after amp") << "&amp;quot;" << "\"";
+        QTest::newRow("apostrophe") << "It&#39;s"
+                                    << "It's";
+        QTest::newRow("quotes") << "&quot;OK&quot;"
+                                << "\"OK\"";
+        QTest::newRow("ampersand") << "A &amp; B"
+                                   << "A & B";
+        QTest::newRow("upper case kept") << "&AMP;"
+                                         << "&AMP;";
+        QTest::newRow("leading zero kept") << "&#039;"
+                                           << "&#039;";
+        QTest::newRow("others kept") << "&lt;&gt;&#8217;"
+                                     << "&lt;&gt;&#8217;";
+        QTest::newRow("order: amp after #39") << "&amp;#39;"
+                                              << "&#39;";
+        QTest::newRow("order: quot after amp") << "&amp;quot;"
+                                               << "\"";
     }
     void characterReferences()
     {
@@ -130,8 +137,8 @@ private Q_SLOTS:
             << "中文\n\"x\"\\";
         QTest::newRow("empty string is a value")
             << QByteArray(R"({"responseData":{"translatedText":""}})") << true << "";
-        QTest::newRow("null responseData") << QByteArray(R"({"responseData":null,"responseStatus":400})") << false
-                                           << "";
+        QTest::newRow("null responseData")
+            << QByteArray(R"({"responseData":null,"responseStatus":400})") << false << "";
         QTest::newRow("no responseData") << QByteArray(R"({"other":1})") << false << "";
         QTest::newRow("responseData not an object") << QByteArray(R"({"responseData":"x"})") << false << "";
         QTest::newRow("html page") << QByteArray("<html><body>Proxy error</body></html>") << false << "";
@@ -157,7 +164,8 @@ private Q_SLOTS:
             TranslationFromLookup(refusal);
             QFAIL("a refusal must not count as a translation");
         } catch (const TramlexError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("invalid translation language pair")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("invalid translation language pair")),
+                     qPrintable(e.message()));
             QVERIFY2(e.message().contains(QStringLiteral("400")), qPrintable(e.message()));
         }
         JsonLookup httpError = LookupJsonPath("<html>gone</html>", QStringLiteral("responseData.translatedText"));

@@ -1,7 +1,7 @@
 // Text files as the panes read and write them, on real files.
+#include "core/errors.h"
 #include "core/textfile.h"
 #include "testenv.h"
-#include "core/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -320,9 +320,9 @@ private Q_SLOTS:
                                << u"sends its requests elsewhere"_s;
         QTest::newRow("no translation in the reply")
             << 200 << QByteArray("OK") << QByteArray("{\"text\":\"x\"}") << u"sent a reply without a translation"_s;
-        QTest::newRow("reply over the limit") << 200 << QByteArray("OK")
-                                              << "{\"translatedText\":\"" + QByteArray(5000, 'x') + "\"}"
-                                              << u"sent a reply larger than 4 KiB"_s;
+        QTest::newRow("reply over the limit")
+            << 200 << QByteArray("OK") << "{\"translatedText\":\"" + QByteArray(5000, 'x') + "\"}"
+            << u"sent a reply larger than 4 KiB"_s;
     }
     void serverErrorsInWords()
     {

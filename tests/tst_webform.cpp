@@ -148,7 +148,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reason");
         QTest::addColumn<QString>("message");
         QTest::newRow("302") << 302 << QByteArray("Found") << QStringLiteral("HTTP/1.1 302 Found");
-        QTest::newRow("301") << 301 << QByteArray("Moved Permanently") << QStringLiteral("HTTP/1.1 301 Moved Permanently");
+        QTest::newRow("301") << 301 << QByteArray("Moved Permanently")
+                             << QStringLiteral("HTTP/1.1 301 Moved Permanently");
         QTest::newRow("503") << 503 << QByteArray("Service Unavailable")
                              << QStringLiteral("HTTP/1.1 503 Service Unavailable");
         QTest::newRow("404 without reason") << 404 << QByteArray() << QStringLiteral("HTTP/1.1 404");
@@ -215,21 +216,21 @@ private Q_SLOTS:
                                 << QStringLiteral("你好");
         QTest::newRow("Big5") << QByteArray("text/html; charset=big5") << QByteArray("\xa7\x41\xa6\x6e")
                               << QStringLiteral("你好");
-        QTest::newRow("no charset: ISO-8859-1") << QByteArray("text/html") << QByteArray("caf\xe9 \xc4\xe3")
-                                                << QStringLiteral("caf\u00e9 \u00c4\u00e3");
+        QTest::newRow("no charset: ISO-8859-1")
+            << QByteArray("text/html") << QByteArray("caf\xe9 \xc4\xe3") << QStringLiteral("caf\u00e9 \u00c4\u00e3");
         QTest::newRow("no Content-Type") << QByteArray() << QByteArray("caf\xe9") << QStringLiteral("caf\u00e9");
-        QTest::newRow("UTF-8, Arabic kept") << QByteArray("text/html; charset=UTF-8")
-                                            << QByteArray("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7")
-                                            << QStringLiteral("\u0645\u0631\u062d\u0628\u0627");
+        QTest::newRow("UTF-8, Arabic kept")
+            << QByteArray("text/html; charset=UTF-8") << QByteArray("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7")
+            << QStringLiteral("\u0645\u0631\u062d\u0628\u0627");
     }
     void pageDecodedByItsCharset()
     {
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, translation);
         QFETCH(QString, expected);
-        m_form->setReply(FakeHttpServer::page(
-            "<html><body><span id=result_box>" + translation + "</span><div id=gt-res-tools></div></body></html>",
-            contentType));
+        m_form->setReply(FakeHttpServer::page("<html><body><span id=result_box>" + translation +
+                                                  "</span><div id=gt-res-tools></div></body></html>",
+                                              contentType));
         QCOMPARE(m_client->TranslateByWebForm(QStringLiteral("%61"), QStringLiteral("en"), QStringLiteral("zh-CN")),
                  expected);
     }
@@ -243,22 +244,27 @@ private Q_SLOTS:
             << QByteArray("text/html; charset=gb2312") << QByteArray("\x81\x40\xc4\xe3") << QStringLiteral("丂你");
         QTest::newRow("GB18030 four-byte") << QByteArray("text/html;charset=GB18030")
                                            << QByteArray("\xa2\xe3\x95\x32\x82\x36") << QStringLiteral("€𠀀");
-        QTest::newRow("quoted, any letter case") << QByteArray("text/html; Charset=\"Utf-8\"")
-                                                 << QByteArray("\xe4\xb8\xad") << QStringLiteral("中");
+        QTest::newRow("quoted, any letter case")
+            << QByteArray("text/html; Charset=\"Utf-8\"") << QByteArray("\xe4\xb8\xad") << QStringLiteral("中");
         QTest::newRow("charset among other parameters")
             << QByteArray("text/html; q=1; charset=ISO-8859-1") << QByteArray("\xe9") << QStringLiteral("\u00e9");
         // Code pages that only the C library knows.
-        QTest::newRow("VISCII through iconv") << QByteArray("text/html; charset=VISCII") << QByteArray("a\xd5")
-                                              << QStringLiteral("a\u1ea1");
-        QTest::newRow("UHC through iconv") << QByteArray("text/html; charset=UHC") << QByteArray("\xc7\xd1")
-                                           << QStringLiteral("한");
-        QTest::newRow("ARMSCII-8 through iconv") << QByteArray("text/html; charset=ARMSCII-8") << QByteArray("\xb2")
-                                                 << QStringLiteral("\u0531");
+        QTest::newRow("VISCII through iconv")
+            << QByteArray("text/html; charset=VISCII") << QByteArray("a\xd5") << QStringLiteral("a\u1ea1");
+        QTest::newRow("UHC through iconv")
+            << QByteArray("text/html; charset=UHC") << QByteArray("\xc7\xd1") << QStringLiteral("한");
+        QTest::newRow("ARMSCII-8 through iconv")
+            << QByteArray("text/html; charset=ARMSCII-8") << QByteArray("\xb2") << QStringLiteral("\u0531");
         QTest::newRow("invalid bytes through iconv") << QByteArray("text/html; charset=UHC")
-                                                     << QByteArray("a\xc7\xff" "b\xc7")
-                                                     << QStringLiteral("a\ufffd\ufffd" "b\ufffd");
-        QTest::newRow("invalid UTF-8") << QByteArray("text/html; charset=utf-8") << QByteArray("a\xff" "b\xe4\xb8")
-                                       << QStringLiteral("a\ufffd" "b\ufffd\ufffd"); // the cut-off end is not dropped
+                                                     << QByteArray("a\xc7\xff"
+                                                                   "b\xc7")
+                                                     << QStringLiteral("a\ufffd\ufffd"
+                                                                       "b\ufffd");
+        QTest::newRow("invalid UTF-8") << QByteArray("text/html; charset=utf-8")
+                                       << QByteArray("a\xff"
+                                                     "b\xe4\xb8")
+                                       << QStringLiteral("a\ufffd"
+                                                         "b\ufffd\ufffd"); // the cut-off end is not dropped
         QTest::newRow("unknown charset") << QByteArray("text/html; charset=x-no-such") << QByteArray("\xe9")
                                          << QStringLiteral("\u00e9");
         QTest::newRow("converter options refused") << QByteArray("text/html; charset=utf-8,swaplfnl")

@@ -42,8 +42,7 @@ bool IsProxyError(QNetworkReply::NetworkError error)
     return error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError;
 }
 
-NetworkFailure FailureOf(const QNetworkAccessManager& manager, QNetworkReply::NetworkError error,
-                         const QString& detail)
+NetworkFailure FailureOf(const QNetworkAccessManager& manager, QNetworkReply::NetworkError error, const QString& detail)
 {
     using Kind = NetworkFailure::Kind;
     NetworkFailure failure;
@@ -51,8 +50,8 @@ NetworkFailure FailureOf(const QNetworkAccessManager& manager, QNetworkReply::Ne
     failure.detail = detail;
     // Qt reports a failed connection to an HTTP proxy as a failed connection to the
     // server; it is the proxy that could not be reached.
-    const bool connectionFailed = failure.kind == Kind::Refused || failure.kind == Kind::NotFound
-                                  || failure.kind == Kind::Closed || failure.kind == Kind::TimedOut;
+    const bool connectionFailed = failure.kind == Kind::Refused || failure.kind == Kind::NotFound ||
+                                  failure.kind == Kind::Closed || failure.kind == Kind::TimedOut;
     if (IsProxyError(error) || (connectionFailed && UsesOwnProxy(manager)))
         failure.party = NetworkFailure::Party::Proxy;
     return failure;
@@ -101,12 +100,12 @@ QString ProxyNameOf(const QNetworkAccessManager& manager)
 ExchangeOutcome ExchangeHttp(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& verb,
                              const QByteArray& body, const ExchangeOptions& options)
 {
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        manager.sendCustomRequest(request, verb, body), [](QNetworkReply* r) {
-            r->disconnect();
-            r->abort();
-            r->deleteLater();
-        });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(manager.sendCustomRequest(request, verb, body),
+                                                                   [](QNetworkReply* r) {
+                                                                       r->disconnect();
+                                                                       r->abort();
+                                                                       r->deleteLater();
+                                                                   });
 
     ModalWait wait(options.discardUserInput ? ModalWait::DiscardInput : ModalWait::KeepInput);
     QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &ModalWait::quit);
@@ -122,8 +121,8 @@ ExchangeOutcome ExchangeHttp(QNetworkAccessManager& manager, const QNetworkReque
         return outcome;
     }
     if (!finished) {
-        outcome.failure = Failure(wait.deadlinePassed() ? NetworkFailure::Kind::DeadlinePassed
-                                                        : NetworkFailure::Kind::Cancelled);
+        outcome.failure =
+            Failure(wait.deadlinePassed() ? NetworkFailure::Kind::DeadlinePassed : NetworkFailure::Kind::Cancelled);
         return outcome;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

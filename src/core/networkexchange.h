@@ -40,12 +40,12 @@ struct NetworkFailure
         Refused,
         NotFound,
         Closed,
-        TimedOut,                // the network layer gave up
-        DeadlinePassed,          // the caller's deadline ended the wait
-        TooLarge,                // the reply went over the size limit and was not read
-        Tls,                     // no secure connection could be made
-        AuthenticationRejected,  // the proxy refused the user name or password
-        Cancelled,               // the program is quitting
+        TimedOut,               // the network layer gave up
+        DeadlinePassed,         // the caller's deadline ended the wait
+        TooLarge,               // the reply went over the size limit and was not read
+        Tls,                    // no secure connection could be made
+        AuthenticationRejected, // the proxy refused the user name or password
+        Cancelled,              // the program is quitting
         Other,
     };
     Party party = Party::Server;

@@ -76,8 +76,9 @@ bool BuiltInService::start(const QHostAddress& address, quint16 port)
         m_server, [this, address, port] { m_port = m_server->listen(address, port); }, Qt::BlockingQueuedConnection);
     m_address = address;
     if (m_port == 0) {
-        m_error = QCoreApplication::translate("BuiltInService", "The built-in translation service could not listen on %1.")
-                      .arg(port == 0 ? address.toString() : hostAndPortOf(address, port));
+        m_error =
+            QCoreApplication::translate("BuiltInService", "The built-in translation service could not listen on %1.")
+                .arg(port == 0 ? address.toString() : hostAndPortOf(address, port));
     }
     return isRunning();
 }

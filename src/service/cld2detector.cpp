@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <climits>
 // The detector's header uses FILE without including <cstdio> itself.
-#include <cstdio>
 #include <cld2/public/compact_lang_det.h>
 #include <cld2/public/encodings.h>
+#include <cstdio>
 
 namespace {
 

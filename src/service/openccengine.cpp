@@ -92,6 +92,6 @@ QStringList OpenCcEngine::directions() const
 QString OpenCcEngine::translate(const QString& text, const QString&, const QString& targetCode)
 {
     return m_converters->convert(targetCode == u"zh-TW" ? OpenCcConverters::Direction::ToTraditionalTaiwan
-                                                         : OpenCcConverters::Direction::ToSimplified,
+                                                        : OpenCcConverters::Direction::ToSimplified,
                                  text);
 }

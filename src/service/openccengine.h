@@ -16,7 +16,11 @@ class SimpleConverter;
 class OpenCcConverters final
 {
 public:
-    enum class Direction { ToTraditionalTaiwan, ToSimplified };
+    enum class Direction
+    {
+        ToTraditionalTaiwan,
+        ToSimplified
+    };
 
     OpenCcConverters();
     ~OpenCcConverters();
@@ -26,7 +30,13 @@ public:
     // Throws EngineError when the conversion's data cannot be loaded.
     QString convert(Direction direction, const QString& text);
 
-    enum class Script { Neutral, Simplified, Traditional, Mixed };
+    enum class Script
+    {
+        Neutral,
+        Simplified,
+        Traditional,
+        Mixed
+    };
     // Which Chinese script a text is written in, judged by what the two conversions
     // would change in it.
     Script scriptOf(const QString& text);

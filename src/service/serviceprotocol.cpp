@@ -197,9 +197,8 @@ QByteArray ResultPage(const QString& translation)
     // is followed at once by "</span>": readers that rewrite what follows a "<br>" up to
     // the next "</span>" find nothing to rewrite. Blanks are kept as they are.
     QString lines;
-    const QStringList parts = QString(translation).replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                                  .replace(u'\r', u'\n')
-                                  .split(u'\n');
+    const QStringList parts =
+        QString(translation).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n');
     for (qsizetype i = 0; i < parts.size(); ++i) {
         lines += QLatin1String("<span>") + htmlEscaped(parts[i]) +
                  (i + 1 < parts.size() ? QLatin1String("<br></span>") : QLatin1String("</span>"));
@@ -219,7 +218,7 @@ QString LanguageName(const QString& code)
 QString UncoveredDirectionReason(const QString& sourceCode, const QString& targetCode)
 {
     return english("Translation from %1 to %2 needs an online translation service or an offline engine that is "
-              "not installed")
+                   "not installed")
         .arg(languageName(sourceCode), languageName(targetCode));
 }
 

@@ -94,10 +94,10 @@ bool ServiceServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     }
 
     const ServiceEngines* engines = &m_engines;
-    QFuture<QByteArray> answer = QtConcurrent::run(&m_pool, [engines, serviceRequest = std::move(serviceRequest),
-                                                             close] {
-        return SerializeReply(AnswerServiceRequest(serviceRequest, *engines), close);
-    });
+    QFuture<QByteArray> answer =
+        QtConcurrent::run(&m_pool, [engines, serviceRequest = std::move(serviceRequest), close] {
+            return SerializeReply(AnswerServiceRequest(serviceRequest, *engines), close);
+        });
     answer.then(this, [this, socket = QPointer<QTcpSocket>(socket), ticket, close](const QByteArray& message) {
         if (socket)
             deliver(socket, ticket, message, close);

@@ -1,15 +1,15 @@
 #include "service/upstreamengine.h"
 
+#include "core/networkexchange.h"
 #include "service/languagecodes.h"
 #include "service/serviceprotocol.h"
 #include "service/servicetext.h"
-#include "core/networkexchange.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QLocale>
+#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTextBoundaryFinder>
 
@@ -88,8 +88,7 @@ void UpstreamEngine::setApiKey(const QString& key)
 QString UpstreamEngine::apiKey(const QDeadlineTimer& deadline)
 {
     std::unique_lock lock(m_keyMutex);
-    if (!m_keyArrived.wait_for(lock, deadline.remainingTimeAsDuration(),
-                                 [this] { return !m_keyPending; })) {
+    if (!m_keyArrived.wait_for(lock, deadline.remainingTimeAsDuration(), [this] { return !m_keyPending; })) {
         throw EngineError(english("The API key of the translation server %1 did not come from the desktop's "
                                   "keyring in time")
                               .arg(serverName()));
@@ -272,7 +271,7 @@ QString UpstreamEngine::translatePiece(const QString& piece, const QString& sour
 }
 
 HttpReply UpstreamEngine::exchange(const QString& path, const std::optional<QByteArray>& jsonBody,
-                                  const QDeadlineTimer& deadline)
+                                   const QDeadlineTimer& deadline)
 {
     QUrl url = m_settings.url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
     url.setPath(url.path() + path);
@@ -289,8 +288,9 @@ HttpReply UpstreamEngine::exchange(const QString& path, const std::optional<QByt
     ExchangeOptions options;
     options.deadline = deadline;
     options.maxReplyBytes = m_settings.maxReplyBytes;
-    ExchangeOutcome outcome = ExchangeHttp(access, request, jsonBody ? QByteArrayLiteral("POST") : QByteArrayLiteral("GET"),
-                                           jsonBody.value_or(QByteArray()), options);
+    ExchangeOutcome outcome =
+        ExchangeHttp(access, request, jsonBody ? QByteArrayLiteral("POST") : QByteArrayLiteral("GET"),
+                     jsonBody.value_or(QByteArray()), options);
     if (outcome.reply)
         return std::move(*outcome.reply);
 

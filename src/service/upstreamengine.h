@@ -1,7 +1,7 @@
 #pragma once
 
-#include "service/engines.h"
 #include "core/networkexchange.h"
+#include "service/engines.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -21,7 +21,7 @@ struct UpstreamSettings
     QUrl url;       // base address, "http://127.0.0.1:5000" or an https address
     QString apiKey; // sent with each translation when not empty
     QNetworkProxy proxy{QNetworkProxy::NoProxy};
-    int timeoutMs = 30000; // overall deadline of one translation
+    int timeoutMs = 30000;                 // overall deadline of one translation
     qint64 maxReplyBytes = kMaxReplyBytes; // the most one reply may hold
 };
 

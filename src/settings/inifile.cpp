@@ -131,8 +131,8 @@ bool IniFile::save(const QString& path, QString* errorString) const
     const QString folder = info.absolutePath();
     if (!QFileInfo::exists(folder)) {
         const QFileInfo folderInfo(folder);
-        if (!QDir().mkpath(folderInfo.absolutePath())
-            || !QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        if (!QDir().mkpath(folderInfo.absolutePath()) ||
+            !QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             return fail(QStringLiteral("cannot create the folder %1").arg(folder));
     }
     QSaveFile file(path);

@@ -1,7 +1,7 @@
 #include "settings/keyring.h"
 
-#include "core/modalwait.h"
 #include "core/errors.h"
+#include "core/modalwait.h"
 
 #include <QCoreApplication>
 
@@ -22,8 +22,7 @@ bool RunJob(QKeychain::Job& job)
     return wait.exec(g_timeoutMs);
 }
 
-template <typename JobType>
-JobType* NewJob(const QString& entry)
+template <typename JobType> JobType* NewJob(const QString& entry)
 {
     auto* job = new JobType(kService);
     job->setAutoDelete(false);
@@ -60,11 +59,10 @@ void Store(const QString& entry, const QString& secret)
     const QString why = !finished ? TimeoutText() : job->errorString();
     Dispose(job, finished);
     if (failed) {
-        throw TramlexError(
-            QCoreApplication::translate("Keyring",
-                                        "The password could not be stored securely in the desktop's keyring (%1). "
-                                        "Nothing was saved.")
-                .arg(why));
+        throw TramlexError(QCoreApplication::translate(
+                               "Keyring", "The password could not be stored securely in the desktop's keyring (%1). "
+                                          "Nothing was saved.")
+                               .arg(why));
     }
 }
 
@@ -97,8 +95,9 @@ void StoreInBackground(const QString& entry, const QString& secret, QObject* con
     auto* job = NewJob<QKeychain::WritePasswordJob>(entry);
     job->setAutoDelete(true);
     job->setTextData(secret);
-    QObject::connect(job, &QKeychain::Job::finished, context,
-                     [done = std::move(done)](QKeychain::Job* finished) { done(finished->error() == QKeychain::NoError); });
+    QObject::connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job* finished) {
+        done(finished->error() == QKeychain::NoError);
+    });
     job->start();
 }
 

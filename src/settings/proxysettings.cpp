@@ -1,8 +1,8 @@
 #include "settings/proxysettings.h"
 
+#include "core/errors.h"
 #include "settings/inifile.h"
 #include "settings/keyring.h"
-#include "core/errors.h"
 
 #include <QNetworkAccessManager>
 
@@ -91,8 +91,7 @@ void WriteProxySettings(const QString& path, const ProxyInput& input)
         RemoveQuietly(*oldEntry);
 }
 
-QNetworkProxy ProxyFor(bool isProxy, const QString& server, int port, const QString& userName,
-                       const QString& password)
+QNetworkProxy ProxyFor(bool isProxy, const QString& server, int port, const QString& userName, const QString& password)
 {
     if (!isProxy || server.isEmpty())
         return QNetworkProxy(QNetworkProxy::NoProxy);
@@ -100,8 +99,8 @@ QNetworkProxy ProxyFor(bool isProxy, const QString& server, int port, const QStr
     return QNetworkProxy(QNetworkProxy::HttpProxy, server, safePort, userName, password);
 }
 
-void ApplyProxy(QNetworkAccessManager& client, bool isProxy, const QString& server, int port,
-                const QString& userName, const QString& password)
+void ApplyProxy(QNetworkAccessManager& client, bool isProxy, const QString& server, int port, const QString& userName,
+                const QString& password)
 {
     client.setProxy(ProxyFor(isProxy, server, port, userName, password));
 }

@@ -55,7 +55,6 @@ void WriteProxySettings(const QString& path, const ProxyInput& input);
 // The proxy the web-form client uses: an HTTP proxy with its credentials when switched on
 // with a server, else a direct connection. A port outside 1..65535 goes on as 0, so the
 // request fails and names the proxy rather than reaching some other port.
-QNetworkProxy ProxyFor(bool isProxy, const QString& server, int port, const QString& userName,
-                       const QString& password);
-void ApplyProxy(QNetworkAccessManager& client, bool isProxy, const QString& server, int port,
-                const QString& userName, const QString& password);
+QNetworkProxy ProxyFor(bool isProxy, const QString& server, int port, const QString& userName, const QString& password);
+void ApplyProxy(QNetworkAccessManager& client, bool isProxy, const QString& server, int port, const QString& userName,
+                const QString& password);

@@ -11,8 +11,7 @@ const QString kKey = QStringLiteral("UpstreamApiKey");
 
 } // namespace
 
-UpstreamApiKey::UpstreamApiKey(const QString& settingsPath, const QString& value, QObject* parent)
-    : QObject(parent)
+UpstreamApiKey::UpstreamApiKey(const QString& settingsPath, const QString& value, QObject* parent) : QObject(parent)
 {
     if (value.isEmpty())
         return;

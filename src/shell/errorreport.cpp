@@ -1,7 +1,7 @@
 #include "shell/errorreport.h"
 
-#include "shell/messageboxes.h"
 #include "core/errors.h"
+#include "shell/messageboxes.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -2,6 +2,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "core/errors.h"
 #include "settings/proxystate.h"
 #include "settings/settingsfile.h"
 #include "shell/about.h"
@@ -11,15 +12,14 @@
 #include "shell/messageboxes.h"
 #include "shell/panehooks.h"
 #include "shell/panetext.h"
+#include "shell/proxysetting.h"
 #include "shell/quicklinks.h"
 #include "shell/sidebar.h"
 #include "shell/statusbarpanels.h"
-#include "shell/proxysetting.h"
 #include "shell/texteditor.h"
 #include "shell/traywindow.h"
 #include "shell/waitcursor.h"
 #include "shell/windowplacement.h"
-#include "core/errors.h"
 #include "translation/textutil.h"
 #include "translation/translationclient.h"
 #include "translation/translationsession.h"
@@ -483,7 +483,6 @@ void TFrm_Main::BitBtn2Click()
     openForUser([] { return StartPlainTextEditor(); });
 }
 
-
 void TFrm_Main::btn_helpClick()
 {
     RunReportingErrors(this, [this] { ShowHelpBox(this, ui->btn_lan->text()); });
@@ -496,7 +495,6 @@ void TFrm_Main::btn_setClick()
 
 void TFrm_Main::btn_aboutClick()
 {
-    RunReportingErrors(this, [this] {
-        ShowAboutDialog(*this, [this](const QString& failure) { reportOpenFailure(failure); });
-    });
+    RunReportingErrors(
+        this, [this] { ShowAboutDialog(*this, [this](const QString& failure) { reportOpenFailure(failure); }); });
 }

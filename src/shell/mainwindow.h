@@ -3,8 +3,8 @@
 #include "settings/settingsfile.h"
 #include "shell/interfacetexts.h"
 #include "shell/mainmenus.h"
-#include "shell/statusbarpanels.h"
 #include "shell/panecommands.h"
+#include "shell/statusbarpanels.h"
 #include "translation/catalogue.h"
 
 #include <QMainWindow>

@@ -10,7 +10,12 @@ class QWidget;
 class MessageBoxes
 {
 public:
-    enum class Kind { Plain, Information, Error };
+    enum class Kind
+    {
+        Plain,
+        Information,
+        Error
+    };
     struct Shown
     {
         Kind kind;

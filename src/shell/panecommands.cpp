@@ -1,7 +1,7 @@
 #include "shell/panecommands.h"
 
-#include "shell/panetext.h"
 #include "core/textfile.h"
+#include "shell/panetext.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>

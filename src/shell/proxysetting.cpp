@@ -17,8 +17,8 @@
 #include <QShowEvent>
 
 TFrm_ProxySetting::TFrm_ProxySetting(ProxyState& state, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TFrm_ProxySetting>()), m_state(state)
 {
     ui->setupUi(this);
@@ -67,8 +67,8 @@ void TFrm_ProxySetting::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
 }
 
-void TFrm_ProxySetting::InitData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer,
-                                 const QString& aProxyPort, const QString& aProxyUserName, const QString& aProxyPwd)
+void TFrm_ProxySetting::InitData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
+                                 const QString& aProxyUserName, const QString& aProxyPwd)
 {
     ui->cb_IsProxy->setChecked(aIsProxy);
     ui->cb_IsIeProxy->setChecked(aIsIeProxy);

@@ -6,8 +6,8 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 
-QString DescribeNetworkFailure(const NetworkFailure& failure, const QString& host, const QString& proxy,
-                               int timeoutMs, qint64 maxReplyBytes)
+QString DescribeNetworkFailure(const NetworkFailure& failure, const QString& host, const QString& proxy, int timeoutMs,
+                               qint64 maxReplyBytes)
 {
     using Kind = NetworkFailure::Kind;
     const bool byProxy = failure.party == NetworkFailure::Party::Proxy;
@@ -16,15 +16,20 @@ QString DescribeNetworkFailure(const NetworkFailure& failure, const QString& hos
         return byProxy ? QCoreApplication::translate("Network", "The proxy %1 refused the connection.").arg(proxy)
                        : QCoreApplication::translate("Network", "The server %1 refused the connection.").arg(host);
     case Kind::NotFound:
-        return byProxy ? QCoreApplication::translate("Network", "The proxy %1 was not found.").arg(proxy) : QCoreApplication::translate("Network", "The server %1 was not found.").arg(host);
+        return byProxy ? QCoreApplication::translate("Network", "The proxy %1 was not found.").arg(proxy)
+                       : QCoreApplication::translate("Network", "The server %1 was not found.").arg(host);
     case Kind::Closed:
-        return byProxy ? QCoreApplication::translate("Network", "The proxy %1 closed the connection.").arg(proxy)
-                       : QCoreApplication::translate("Network", "The server %1 closed the connection before it answered.").arg(host);
+        return byProxy
+                   ? QCoreApplication::translate("Network", "The proxy %1 closed the connection.").arg(proxy)
+                   : QCoreApplication::translate("Network", "The server %1 closed the connection before it answered.")
+                         .arg(host);
     case Kind::TimedOut:
         return byProxy ? QCoreApplication::translate("Network", "The proxy %1 did not answer in time.").arg(proxy)
                        : QCoreApplication::translate("Network", "The server %1 did not answer in time.").arg(host);
     case Kind::DeadlinePassed:
-        return QCoreApplication::translate("Network", "The server %1 did not answer within %2 seconds.").arg(host).arg((timeoutMs + 999) / 1000);
+        return QCoreApplication::translate("Network", "The server %1 did not answer within %2 seconds.")
+            .arg(host)
+            .arg((timeoutMs + 999) / 1000);
     case Kind::TooLarge:
         return QCoreApplication::translate("Network", "The server %1 sent a reply larger than %2; it was not read.")
             .arg(host, QLocale::c().formattedDataSize(maxReplyBytes, 0));
@@ -42,8 +47,8 @@ HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request,
                         const QByteArray& body, int timeoutMs, qint64 maxReplyBytes)
 {
     if (!request.url().isValid() || request.url().host().isEmpty()) {
-        throw TramlexError(
-            QCoreApplication::translate("Network", "The service address \"%1\" is not valid.").arg(request.url().toString()));
+        throw TramlexError(QCoreApplication::translate("Network", "The service address \"%1\" is not valid.")
+                               .arg(request.url().toString()));
     }
     ExchangeOptions options;
     options.deadline = QDeadlineTimer(timeoutMs);
@@ -60,6 +65,6 @@ HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request,
         return std::move(*outcome.reply);
     if (outcome.failure.kind == NetworkFailure::Kind::Cancelled)
         throw OperationCancelled();
-    throw TramlexError(DescribeNetworkFailure(outcome.failure, HostOf(request.url()), ProxyNameOf(manager), timeoutMs,
-                                              maxReplyBytes));
+    throw TramlexError(
+        DescribeNetworkFailure(outcome.failure, HostOf(request.url()), ProxyNameOf(manager), timeoutMs, maxReplyBytes));
 }

@@ -17,5 +17,5 @@ HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request,
                         const QByteArray& body, int timeoutMs, qint64 maxReplyBytes = kMaxReplyBytes);
 
 // A failure in words, as ExchangeModal throws it.
-QString DescribeNetworkFailure(const NetworkFailure& failure, const QString& host, const QString& proxy,
-                               int timeoutMs, qint64 maxReplyBytes);
+QString DescribeNetworkFailure(const NetworkFailure& failure, const QString& host, const QString& proxy, int timeoutMs,
+                               qint64 maxReplyBytes);

@@ -110,6 +110,5 @@ QString TranslateByApi(QNetworkAccessManager& http, const QString& host, const Q
                        const QString& sourceCode, const QString& targetCode, int timeoutMs)
 {
     const QUrl url(BuildTranslateUrl(host, encodedText, sourceCode, targetCode));
-    return TranslationFromLookup(
-        FetchJsonValue(http, url, QStringLiteral("responseData.translatedText"), timeoutMs));
+    return TranslationFromLookup(FetchJsonValue(http, url, QStringLiteral("responseData.translatedText"), timeoutMs));
 }

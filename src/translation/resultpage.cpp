@@ -131,8 +131,8 @@ QString CutResultMarkup(QStringView page)
     const QStringView fromStart = start < 0 ? page : page.mid(start);
     std::optional<QString> cut = cutAtEndMarker(fromStart);
     if (!cut) {
-        throw TramlexError(
-            QCoreApplication::translate("ResultPage", "The result page of the translation web form holds no translation."));
+        throw TramlexError(QCoreApplication::translate(
+            "ResultPage", "The result page of the translation web form holds no translation."));
     }
     QString text = std::move(*cut);
     if (text.contains(u'?'))
@@ -142,8 +142,7 @@ QString CutResultMarkup(QStringView page)
 
 QString WrapResultMarkup(QStringView markup)
 {
-    return QStringLiteral("<html><head><title>result</title></head><body>") + markup +
-           QStringLiteral("</body></html>");
+    return QStringLiteral("<html><head><title>result</title></head><body>") + markup + QStringLiteral("</body></html>");
 }
 
 QString RenderHtmlToText(const QString& html)

@@ -1,8 +1,8 @@
 #include "translation/translationclient.h"
 
+#include "core/errors.h"
 #include "service/serviceaccess.h"
 #include "translation/detection.h"
-#include "core/errors.h"
 #include "translation/jsonservice.h"
 #include "translation/resultpage.h"
 #include "translation/urlencode.h"
@@ -24,8 +24,8 @@ QString TranslationClient::translate(const QString& text, const QString& sourceC
 QString TranslationClient::TranslateByApi(const QString& encodedText, const QString& sourceCode,
                                           const QString& targetCode)
 {
-    return ::TranslateByApi(httpFor(m_settings.jsonServiceHost, m_jsonHttp), m_settings.jsonServiceHost,
-                            encodedText, sourceCode, targetCode, m_settings.requestTimeoutMs);
+    return ::TranslateByApi(httpFor(m_settings.jsonServiceHost, m_jsonHttp), m_settings.jsonServiceHost, encodedText,
+                            sourceCode, targetCode, m_settings.requestTimeoutMs);
 }
 
 QString TranslationClient::TranslateByWebForm(const QString& encodedText, const QString& sourceCode,

@@ -23,21 +23,21 @@ public:
         QByteArray reason = "OK";
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        int delayMs = 0;    // wait before answering
-        bool hang = false;  // never answer
+        int delayMs = 0;   // wait before answering
+        bool hang = false; // never answer
     };
 
     struct Request
     {
         QByteArray method;
-        QByteArray target;  // path with query, as sent
-        QByteArray version; // "HTTP/1.1"
+        QByteArray target;                            // path with query, as sent
+        QByteArray version;                           // "HTTP/1.1"
         QList<QPair<QByteArray, QByteArray>> headers; // in the order sent
         QByteArray body;
-        QByteArray header(const QByteArray& name) const; // the first one of that name
+        QByteArray header(const QByteArray& name) const;              // the first one of that name
         QList<QByteArray> headerValues(const QByteArray& name) const; // every one of that name
-        QByteArray path() const;                 // target without the query
-        QByteArray queryItem(const QByteArray& name) const; // raw value of one query item
+        QByteArray path() const;                                      // target without the query
+        QByteArray queryItem(const QByteArray& name) const;           // raw value of one query item
     };
 
     explicit FakeHttpServer(QObject* parent = nullptr);

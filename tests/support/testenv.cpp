@@ -53,8 +53,7 @@ QByteArray ReadBytes(const QString& path)
 QStringList ConfigFilesContaining(const QByteArray& text)
 {
     QStringList found;
-    QDirIterator it(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (ReadBytes(path).contains(text))
