@@ -143,10 +143,10 @@ bool isReferenceSense(const QString& sense)
 }
 
 // What a user copies: a sense without its leading remark ("(coll.) to beat" -> "to beat").
-QString shortEquivalent(QString sense)
+QString shortEquivalent(const QString& sense)
 {
     static const QRegularExpression leadingRemark(QStringLiteral(R"(^\([^)]*\)\s*)"));
-    const QString stripped = sense.remove(leadingRemark).trimmed();
+    const QString stripped = QString(sense).remove(leadingRemark).trimmed();
     return stripped.isEmpty() ? sense : stripped;
 }
 
