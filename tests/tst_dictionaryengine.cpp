@@ -171,8 +171,8 @@ Service serviceWith(DictionaryList files, Detection innerDetection = {QStringLit
     });
     service.engines->addTranslationEngine(std::make_unique<DictionaryEngine>(shelf, opencc));
     service.engines->addTranslationEngine(std::make_unique<NextEngine>());
-    service.engines->setDetector(std::make_unique<DictionaryAssistedDetector>(
-        std::make_unique<UnsureDetector>(innerDetection), shelf, opencc));
+    service.engines->setDetector(
+        std::make_unique<DictionaryAssistedDetector>(std::make_unique<UnsureDetector>(innerDetection), shelf, opencc));
     return service;
 }
 
@@ -228,47 +228,86 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("expected"); // the whole text, or its beginning when it ends in "…"
 
-        QTest::newRow("simplified") << "你好" << "zh-CN" << "en" << QStringLiteral("hello; hi\nnǐ hǎo\n1. hello; hi");
+        QTest::newRow("simplified") << "你好"
+                                    << "zh-CN"
+                                    << "en" << QStringLiteral("hello; hi\nnǐ hǎo\n1. hello; hi");
         QTest::newRow("traditional, punctuation trimmed")
-            << QStringLiteral(" 翻譯。 ") << "zh-TW" << "en"
+            << QStringLiteral(" 翻譯。 ") << "zh-TW"
+            << "en"
             << QStringLiteral("to translate; to interpret\nfān yì\n1. to translate; to interpret\n"
                               "2. translator; interpreter");
-        QTest::newRow("simplified typed, zh code") << "翻译！" << "zh" << "en" << QStringLiteral("to translate; …");
+        QTest::newRow("simplified typed, zh code") << "翻译！"
+                                                   << "zh"
+                                                   << "en" << QStringLiteral("to translate; …");
         QTest::newRow("two readings, at most eight senses")
-            << "打" << "zh-CN" << "en"
+            << "打"
+            << "zh-CN"
+            << "en"
             << QStringLiteral("to beat; to strike; to hit; to break\ndǎ, dá\ndǎ\n1. to beat; to strike; to hit; to "
                               "break\n2. to type\n3. to mix up\n4. to build\n5. to fight; to attack\n6. to play (a "
                               "game)\n7. to make a phone call\n8. to send (a telegram)");
-        QTest::newRow("ü") << "绿" << "zh-CN" << "en" << QStringLiteral("green\nlǜ\n1. green");
-        QTest::newRow("ü, three") << "女" << "zh-CN" << "en" << QStringLiteral("female; woman; daughter\nnǚ\n…");
+        QTest::newRow("ü") << "绿"
+                           << "zh-CN"
+                           << "en" << QStringLiteral("green\nlǜ\n1. green");
+        QTest::newRow("ü, three") << "女"
+                                  << "zh-CN"
+                                  << "en" << QStringLiteral("female; woman; daughter\nnǚ\n…");
         QTest::newRow("neutral tone, remark kept when it is all")
-            << "吗?" << "zh-CN" << "en"
+            << "吗?"
+            << "zh-CN"
+            << "en"
             << QStringLiteral("(question particle for yes-no questions)\nma\n1. (question particle for yes-no "
                               "questions)");
         QTest::newRow("classifiers in the source's script")
-            << "蘋果" << "zh-TW" << "en" << QStringLiteral("apple\npíng guǒ\n1. apple\nClassifiers: 個 [gè], 顆 [kē]");
+            << "蘋果"
+            << "zh-TW"
+            << "en" << QStringLiteral("apple\npíng guǒ\n1. apple\nClassifiers: 個 [gè], 顆 [kē]");
         QTest::newRow("cross references")
-            << "雨伞" << "zh-CN" << "en"
-            << QStringLiteral("umbrella\nyǔ sǎn\n1. umbrella\n2. see also 打伞 [dǎ sǎn]\nClassifiers: 把 [bǎ]");
-        QTest::newRow("english word") << "apple" << "en" << "zh-CN"
-                                       << QStringLiteral("苹果\n[ˈæpl]\n1. n. 苹果, 家伙\n2. [医] 苹果");
+            << "雨伞"
+            << "zh-CN"
+            << "en" << QStringLiteral("umbrella\nyǔ sǎn\n1. umbrella\n2. see also 打伞 [dǎ sǎn]\nClassifiers: 把 [bǎ]");
+        QTest::newRow("english word") << "apple"
+                                      << "en"
+                                      << "zh-CN" << QStringLiteral("苹果\n[ˈæpl]\n1. n. 苹果, 家伙\n2. [医] 苹果");
         QTest::newRow("inflected: the lemma's equivalents, the form named")
-            << "Went." << "en" << "zh-CN" << QStringLiteral("去\ngo 的过去式\n[went]\n1. v. 去, 走, 离开\n2. n. 尝试");
+            << "Went."
+            << "en"
+            << "zh-CN" << QStringLiteral("去\ngo 的过去式\n[went]\n1. v. 去, 走, 离开\n2. n. 尝试");
         QTest::newRow("plural, web senses last")
-            << "mice" << "en" << "zh" << QStringLiteral("老鼠\nmouse 的复数\n[mais]\n1. n. 老鼠, 鼠标\n2. [网络] 鼠");
-        QTest::newRow("two forms") << "walked" << "en" << "zh-CN"
-                                   << QStringLiteral("走\nwalk 的过去式和过去分词\n…");
-        QTest::newRow("phrase") << "give  up" << "en" << "zh-CN" << QStringLiteral("放弃\n1. 放弃, 投降");
-        QTest::newRow("traditional target") << "software" << "en" << "zh-TW" << QStringLiteral("軟體\n[ˈsɒftweә]\n…");
-        QTest::newRow("freedict") << "Haus" << "de" << "en"
+            << "mice"
+            << "en"
+            << "zh" << QStringLiteral("老鼠\nmouse 的复数\n[mais]\n1. n. 老鼠, 鼠标\n2. [网络] 鼠");
+        QTest::newRow("two forms") << "walked"
+                                   << "en"
+                                   << "zh-CN" << QStringLiteral("走\nwalk 的过去式和过去分词\n…");
+        QTest::newRow("phrase") << "give  up"
+                                << "en"
+                                << "zh-CN" << QStringLiteral("放弃\n1. 放弃, 投降");
+        QTest::newRow("traditional target") << "software"
+                                            << "en"
+                                            << "zh-TW" << QStringLiteral("軟體\n[ˈsɒftweә]\n…");
+        QTest::newRow("freedict") << "Haus"
+                                  << "de"
+                                  << "en"
                                   << QStringLiteral("house\n/haʊs/\n<neut, n, sg>\n1. house\n2. home, household");
-        QTest::newRow("freedict, other way") << "house" << "en" << "de" << QStringLiteral("Haus\n/haʊs/\n<n>\n1. Haus");
-        QTest::newRow("in no dictionary") << "xylophone" << "en" << "zh-CN" << QStringLiteral("[next] xylophone");
-        QTest::newRow("english sentence") << "I went home." << "en" << "zh-CN"
-                                          << QStringLiteral("[next] I went home.");
-        QTest::newRow("chinese sentence") << "你好，世界。" << "zh-CN" << "en" << QStringLiteral("[next] 你好，世界。");
-        QTest::newRow("direction of no dictionary") << "apple" << "en" << "fr" << QStringLiteral("[next] apple");
-        QTest::newRow("two lines") << "你好\n你好" << "zh-CN" << "en" << QStringLiteral("[next] 你好\n你好");
+        QTest::newRow("freedict, other way") << "house"
+                                             << "en"
+                                             << "de" << QStringLiteral("Haus\n/haʊs/\n<n>\n1. Haus");
+        QTest::newRow("in no dictionary") << "xylophone"
+                                          << "en"
+                                          << "zh-CN" << QStringLiteral("[next] xylophone");
+        QTest::newRow("english sentence") << "I went home."
+                                          << "en"
+                                          << "zh-CN" << QStringLiteral("[next] I went home.");
+        QTest::newRow("chinese sentence") << "你好，世界。"
+                                          << "zh-CN"
+                                          << "en" << QStringLiteral("[next] 你好，世界。");
+        QTest::newRow("direction of no dictionary") << "apple"
+                                                    << "en"
+                                                    << "fr" << QStringLiteral("[next] apple");
+        QTest::newRow("two lines") << "你好\n你好"
+                                   << "zh-CN"
+                                   << "en" << QStringLiteral("[next] 你好\n你好");
     }
     void lookups()
     {
@@ -301,8 +340,7 @@ private Q_SLOTS:
                  ResultPage(QStringLiteral("hello; hi\nnǐ hǎo\n1. hello; hi")));
         // A word the dictionary lacks, with no engine after it: the usual refusal.
         const QJsonObject refused = askJson(engines, QStringLiteral("世界"), "zh-CN", "en");
-        QCOMPARE(refused.value(QLatin1String("responseDetails")).toString(),
-                 UncoveredDirectionReason("zh-CN", "en"));
+        QCOMPARE(refused.value(QLatin1String("responseDetails")).toString(), UncoveredDirectionReason("zh-CN", "en"));
     }
 
     // A dictionary file that turns out broken: a worded refusal naming it; the service
@@ -316,9 +354,9 @@ private Q_SLOTS:
         QVERIFY2(builtIn.start(), qPrintable(builtIn.errorString()));
         BuiltInServiceAccess http(builtIn.hostAndPort(), builtIn.token());
         auto get = [&](const QString& text, const QString& pair) {
-            QNetworkReply* reply = http.get(QNetworkRequest(
-                QUrl(QStringLiteral("http://%1/ajax/services/language/translate?v=1.0&q=%2&langpair=%3")
-                         .arg(builtIn.hostAndPort(), UrlEncode(text), pair))));
+            QNetworkReply* reply = http.get(
+                QNetworkRequest(QUrl(QStringLiteral("http://%1/ajax/services/language/translate?v=1.0&q=%2&langpair=%3")
+                                         .arg(builtIn.hostAndPort(), UrlEncode(text), pair))));
             QEventLoop loop;
             QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
             QTimer::singleShot(30000, &loop, &QEventLoop::quit);

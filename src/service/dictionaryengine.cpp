@@ -107,15 +107,16 @@ QString markedSyllable(QString syllable, int tone)
 // "個|个[ge4]" -> "个 [gè]" (or the traditional form), as a reader of the source reads it.
 QString withCrossReferences(const QString& text, bool traditional)
 {
-    static const QRegularExpression reference(QStringLiteral(R"(([^\s|\[\],;:()]+)(?:\|([^\s|\[\],;:()]+))?\[([^\]]*)\])"));
+    static const QRegularExpression reference(
+        QStringLiteral(R"(([^\s|\[\],;:()]+)(?:\|([^\s|\[\],;:()]+))?\[([^\]]*)\])"));
     QString result;
     qsizetype last = 0;
     auto it = reference.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         result += text.mid(last, match.capturedStart() - last);
-        const QString word = traditional || !match.hasCaptured(2) || match.captured(2).isEmpty() ? match.captured(1)
-                                                                                                 : match.captured(2);
+        const QString word =
+            traditional || !match.hasCaptured(2) || match.captured(2).isEmpty() ? match.captured(1) : match.captured(2);
         result += word + QLatin1String(" [") + PinyinWithToneMarks(match.captured(3)) + u']';
         last = match.capturedEnd();
     }
@@ -136,7 +137,7 @@ struct CedictEntry
 
 bool isReferenceSense(const QString& sense)
 {
-    static const char* const starts[] = {"surname ",    "variant of ", "old variant of ", "see ",
+    static const char* const starts[] = {"surname ",     "variant of ", "old variant of ",   "see ",
                                          "also written", "used in ",    "erhua variant of ", "CL:"};
     return std::any_of(std::begin(starts), std::end(starts),
                        [&sense](const char* start) { return sense.startsWith(QLatin1String(start)); });
@@ -193,9 +194,8 @@ QString RenderCcCedictEntry(const QList<DictionaryRecord>& records, const QStrin
         return std::count_if(entry.senses.begin(), entry.senses.end(),
                              [](const QString& sense) { return !isReferenceSense(sense); });
     };
-    const auto lead = std::max_element(entries.begin(), entries.end(), [&usable](const auto& a, const auto& b) {
-        return usable(a) < usable(b);
-    });
+    const auto lead = std::max_element(entries.begin(), entries.end(),
+                                       [&usable](const auto& a, const auto& b) { return usable(a) < usable(b); });
     std::rotate(entries.begin(), lead, lead + 1);
 
     const CedictEntry& first = entries.front();
@@ -263,7 +263,8 @@ bool isWebSense(const QString& line)
 // "n. 苹果, 家伙" -> "苹果"; "[医] 苹果" -> "苹果".
 QString firstEquivalent(const QString& line)
 {
-    static const QRegularExpression label(QStringLiteral(R"(^(?:(?:[a-z]+\.(?:\s*&\s*[a-z]+\.)*)|\[[^\]]*\]|\([^)]*\)|（[^）]*）)\s*)"));
+    static const QRegularExpression label(
+        QStringLiteral(R"(^(?:(?:[a-z]+\.(?:\s*&\s*[a-z]+\.)*)|\[[^\]]*\]|\([^)]*\)|（[^）]*）)\s*)"));
     QString rest = line;
     for (QRegularExpressionMatch m = label.match(rest); m.hasMatch() && m.capturedLength() > 0; m = label.match(rest))
         rest = rest.mid(m.capturedLength());
@@ -294,7 +295,7 @@ QString exchangeValue(const QString& exchange, QChar type)
 QString formLine(const QString& lemma, const QString& codes)
 {
     static const QHash<QChar, QString> names{
-        {u'p', QStringLiteral("过去式")},   {u'd', QStringLiteral("过去分词")}, {u'i', QStringLiteral("现在分词")},
+        {u'p', QStringLiteral("过去式")},       {u'd', QStringLiteral("过去分词")}, {u'i', QStringLiteral("现在分词")},
         {u'3', QStringLiteral("第三人称单数")}, {u'r', QStringLiteral("比较级")},   {u't', QStringLiteral("最高级")},
         {u's', QStringLiteral("复数")},
     };
@@ -356,8 +357,8 @@ QString RenderFreeDictEntry(const QList<DictionaryRecord>& records)
         const QString heading = pos.hasMatch() ? pos.captured(0) : QString();
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QString& line = lines.at(i);
-            const qsizetype indent = std::find_if(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); }) -
-                                     line.begin();
+            const qsizetype indent =
+                std::find_if(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); }) - line.begin();
             QString sense = line.trimmed();
             // Notes, examples, synonyms and cross references are indented further, or
             // say what they are.
@@ -405,8 +406,7 @@ const DictionaryList& DictionaryShelf::files() const
     return m_files;
 }
 
-std::vector<const DictionaryFile*> DictionaryShelf::filesFor(const QString& sourceCode,
-                                                             const QString& targetCode) const
+std::vector<const DictionaryFile*> DictionaryShelf::filesFor(const QString& sourceCode, const QString& targetCode) const
 {
     std::vector<const DictionaryFile*> found;
     if (sourceCode.isEmpty() || targetCode.isEmpty())
@@ -554,8 +554,8 @@ QString DictionaryEngine::translate(const QString& text, const QString& sourceCo
 {
     if (std::optional<QString> found = entry(text, sourceCode, targetCode))
         return *found;
-    throw EngineError(english("\"%1\" is not in the offline dictionaries from %2 to %3")
-                          .arg(text.trimmed(), sourceCode, targetCode));
+    throw EngineError(
+        english("\"%1\" is not in the offline dictionaries from %2 to %3").arg(text.trimmed(), sourceCode, targetCode));
 }
 
 // --- Detection ------------------------------------------------------------------------
