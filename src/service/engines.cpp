@@ -2,6 +2,7 @@
 
 #include "service/apertiumengine.h"
 #include "service/cld2detector.h"
+#include "service/dictionaryengine.h"
 #include "service/openccengine.h"
 
 void ServiceEngines::addTranslationEngine(std::unique_ptr<TranslationEngine> engine)
@@ -14,10 +15,11 @@ void ServiceEngines::setDetector(std::unique_ptr<LanguageDetector> detector)
     m_detector = std::move(detector);
 }
 
-TranslationEngine* ServiceEngines::engineFor(const QString& sourceCode, const QString& targetCode) const
+TranslationEngine* ServiceEngines::engineFor(const QString& text, const QString& sourceCode,
+                                             const QString& targetCode) const
 {
     for (const auto& engine : m_engines) {
-        if (engine->covers(sourceCode, targetCode))
+        if (engine->serves(text, sourceCode, targetCode))
             return engine.get();
     }
     return nullptr;
@@ -26,8 +28,21 @@ TranslationEngine* ServiceEngines::engineFor(const QString& sourceCode, const QS
 QStringList ServiceEngines::directions() const
 {
     QStringList directions;
-    for (const auto& engine : m_engines)
-        directions += engine->directions();
+    for (const auto& engine : m_engines) {
+        if (!engine->wordsAndPhrasesOnly())
+            directions += engine->directions();
+    }
+    directions.removeDuplicates();
+    return directions;
+}
+
+QStringList ServiceEngines::wordAndPhraseDirections() const
+{
+    QStringList directions;
+    for (const auto& engine : m_engines) {
+        if (engine->wordsAndPhrasesOnly())
+            directions += engine->directions();
+    }
     directions.removeDuplicates();
     return directions;
 }
@@ -36,8 +51,17 @@ std::unique_ptr<ServiceEngines> ServiceEngines::createDefault()
 {
     auto engines = std::make_unique<ServiceEngines>();
     auto opencc = std::make_shared<OpenCcConverters>();
+#ifdef TRAMLEX_WITH_DICTIONARIES
+    // First: a word or phrase that a dictionary holds gets its entry; any other text goes
+    // on to the engines after it.
+    auto shelf = std::make_shared<DictionaryShelf>(&InstalledDictionaries);
+    engines->addTranslationEngine(std::make_unique<DictionaryEngine>(shelf, opencc));
+    engines->setDetector(
+        std::make_unique<DictionaryAssistedDetector>(std::make_unique<Cld2Detector>(opencc), shelf, opencc));
+#else
+    engines->setDetector(std::make_unique<Cld2Detector>(opencc));
+#endif
     engines->addTranslationEngine(std::make_unique<OpenCcEngine>(opencc));
     engines->addTranslationEngine(std::make_unique<ApertiumEngine>());
-    engines->setDetector(std::make_unique<Cld2Detector>(opencc));
     return engines;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <memory>
 #include <stdexcept>
@@ -23,11 +24,21 @@ class TranslationEngine
 public:
     virtual ~TranslationEngine() = default;
     virtual bool covers(const QString& sourceCode, const QString& targetCode) const = 0;
+    // Whether the engine takes this text in a direction: every text of a direction it
+    // covers, unless it is an engine for some texts only (words and phrases). Throws
+    // EngineError.
+    virtual bool serves(const QString& text, const QString& sourceCode, const QString& targetCode)
+    {
+        Q_UNUSED(text);
+        return covers(sourceCode, targetCode);
+    }
     // Throws EngineError.
     virtual QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) = 0;
     // The directions covered, as "SRC|DST", when the engine knows them by itself (an
     // online one does not).
     virtual QStringList directions() const { return {}; }
+    // An engine for words and phrases (a dictionary), not for whole sentences.
+    virtual bool wordsAndPhrasesOnly() const { return false; }
 };
 
 // What a detector found: a language code as the catalogue spells it, or an empty code
@@ -47,8 +58,8 @@ public:
     virtual Detection detect(const QString& text) = 0;
 };
 
-// The engines of the service: the first translation engine that covers a direction
-// serves it.
+// The engines of the service: the first translation engine that serves a text in a
+// direction translates it (the dictionaries first, for the texts they hold).
 class ServiceEngines final
 {
 public:
@@ -61,14 +72,18 @@ public:
     // The detector handed over (to be wrapped by another one, say).
     std::unique_ptr<LanguageDetector> takeDetector() { return std::move(m_detector); }
 
-    // Nullptr when no engine covers the direction.
-    TranslationEngine* engineFor(const QString& sourceCode, const QString& targetCode) const;
+    // Nullptr when no engine serves the text in the direction. Throws EngineError (a
+    // dictionary that turns out broken).
+    TranslationEngine* engineFor(const QString& text, const QString& sourceCode, const QString& targetCode) const;
     LanguageDetector* detector() const { return m_detector.get(); }
-    // The directions the engines know they cover, engine by engine, each once.
+    // The directions the engines for any text know they cover, engine by engine, each
+    // once.
     QStringList directions() const;
+    // The same of the engines for words and phrases only.
+    QStringList wordAndPhraseDirections() const;
 
-    // The engines installed with the program: Chinese script conversion, the offline
-    // translation pairs installed on the machine, and detection.
+    // The engines installed with the program: the dictionaries, Chinese script
+    // conversion, the offline translation pairs installed on the machine, and detection.
     static std::unique_ptr<ServiceEngines> createDefault();
 
 private:

@@ -43,6 +43,10 @@ int main(int argc, char* argv[])
         const QStringList directions = engines->directions();
         for (const QString& direction : directions)
             out << direction << '\n';
+        // The dictionaries' directions apart: a text there is looked up, not translated.
+        const QStringList wordDirections = engines->wordAndPhraseDirections();
+        for (const QString& direction : wordDirections)
+            out << direction << "\twords and phrases only\n";
         return 0;
     }
     if (options.upstream)

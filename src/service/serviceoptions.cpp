@@ -79,7 +79,9 @@ void AddServiceOptions(QCommandLineParser& parser)
                            QStringLiteral("The token itself. Other users of this machine can see a command line: "
                                           "prefer --token-file."),
                            QStringLiteral("TOKEN")),
-        QCommandLineOption(kDirections, QStringLiteral("List the installed offline translation directions and exit.")),
+        QCommandLineOption(kDirections,
+                           QStringLiteral("List the installed offline translation directions, then the offline "
+                                          "dictionaries' (marked \"words and phrases only\"), and exit.")),
         QCommandLineOption(kUpstream,
                            QStringLiteral("Send the directions no offline engine covers to this "
                                           "LibreTranslate-compatible server (http or https address)."),

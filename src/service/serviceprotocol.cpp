@@ -83,10 +83,10 @@ ServiceReply answerTranslate(const ServiceRequest& request, const ServiceEngines
         return jsonRefusal(english("The language pair (langpair) must be SOURCE|TARGET"));
     const QString source = pair.left(bar);
     const QString target = pair.mid(bar + 1);
-    TranslationEngine* engine = engines.engineFor(source, target);
-    if (!engine)
-        return jsonRefusal(UncoveredDirectionReason(source, target));
     try {
+        TranslationEngine* engine = engines.engineFor(*text, source, target);
+        if (!engine)
+            return jsonRefusal(UncoveredDirectionReason(source, target));
         QJsonObject data;
         data.insert(QLatin1String("translatedText"), EscapeTranslatedText(engine->translate(*text, source, target)));
         return jsonReply(data, QString(), 200);
@@ -126,10 +126,10 @@ ServiceReply answerWebForm(const ServiceRequest& request, const ServiceEngines& 
         if (!value || (value->isEmpty() && field != std::string_view("text")))
             return pageRefusal(400, english("The form field %1 is missing").arg(QLatin1String(field)));
     }
-    TranslationEngine* engine = engines.engineFor(*source, *target);
-    if (!engine)
-        return pageRefusal(400, UncoveredDirectionReason(*source, *target));
     try {
+        TranslationEngine* engine = engines.engineFor(*text, *source, *target);
+        if (!engine)
+            return pageRefusal(400, UncoveredDirectionReason(*source, *target));
         ServiceReply reply;
         reply.contentType = "text/html; charset=utf-8";
         reply.body = ResultPage(engine->translate(*text, *source, *target));
