@@ -82,12 +82,13 @@ void DictzipFile::fail(const QString& what) const
     throw DictionaryError(QStringLiteral("The dictionary text %1 %2.").arg(path_, what));
 }
 
-QByteArray DictzipFile::inflateChunk(std::size_t index) const
+QByteArray DictzipFile::inflateChunk(std::size_t index, std::uint32_t needed) const
 {
     const std::uint64_t start = chunkStarts_[index], end = chunkStarts_[index + 1];
     if (end > size_)
         fail(QStringLiteral("is cut short"));
-    QByteArray out(qsizetype(chunkLength_), Qt::Uninitialized);
+    // Only the chunk's first `needed` bytes: inflating stops there.
+    QByteArray out(qsizetype(needed), Qt::Uninitialized);
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         fail(QStringLiteral("cannot be inflated"));
@@ -98,13 +99,28 @@ QByteArray DictzipFile::inflateChunk(std::size_t index) const
     const int result = inflate(&stream, Z_SYNC_FLUSH);
     const std::uint64_t produced = stream.total_out;
     inflateEnd(&stream);
-    if (result != Z_OK && result != Z_STREAM_END && !(result == Z_BUF_ERROR && produced == chunkLength_))
+    if (result != Z_OK && result != Z_STREAM_END && !(result == Z_BUF_ERROR && produced == needed))
         fail(QStringLiteral("has a corrupt chunk"));
-    // Every chunk but the last one holds exactly the chunk length.
-    if (produced != chunkLength_ && index + 2 != chunkStarts_.size())
-        fail(QStringLiteral("has a corrupt chunk"));
-    out.truncate(qsizetype(produced));
+    if (produced != needed)
+        fail(QStringLiteral("is shorter than its index says"));
     return out;
+}
+
+QByteArray DictzipFile::cachedChunk(std::size_t index, std::uint32_t needed) const
+{
+    {
+        std::lock_guard lock(cacheMutex_);
+        for (const CachedChunk& cached : cache_) {
+            if (cached.index == index && std::uint64_t(cached.bytes.size()) >= needed)
+                return cached.bytes;
+        }
+    }
+    const QByteArray bytes = inflateChunk(index, needed);
+    std::lock_guard lock(cacheMutex_);
+    if (cache_.size() >= kCachedChunks)
+        cache_.erase(cache_.begin());
+    cache_.push_back({index, bytes});
+    return bytes;
 }
 
 QByteArray DictzipFile::read(std::uint64_t offset, std::uint32_t length) const
@@ -118,12 +134,10 @@ QByteArray DictzipFile::read(std::uint64_t offset, std::uint32_t length) const
     QByteArray text;
     text.reserve(qsizetype(length));
     for (std::size_t chunk = offset / chunkLength_; chunk <= last / chunkLength_; ++chunk) {
-        const QByteArray bytes = inflateChunk(chunk);
         const std::uint64_t chunkStart = std::uint64_t(chunk) * chunkLength_;
         const std::uint64_t from = std::max(offset, chunkStart) - chunkStart;
         const std::uint64_t to = std::min(last + 1, chunkStart + chunkLength_) - chunkStart;
-        if (to > std::uint64_t(bytes.size()))
-            fail(QStringLiteral("is shorter than its index says"));
+        const QByteArray bytes = cachedChunk(chunk, std::uint32_t(to));
         text.append(bytes.constData() + from, qsizetype(to - from));
     }
     return text;

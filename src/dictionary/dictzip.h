@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 // A dictzip file (.dict.dz) read at random: gzip whose FEXTRA field holds the subfield "RA"
@@ -20,7 +21,9 @@ public:
     QByteArray read(std::uint64_t offset, std::uint32_t length) const;
 
 private:
-    QByteArray inflateChunk(std::size_t index) const;
+    // The first `needed` bytes of a chunk (at least), from the cache of the chunks read last.
+    QByteArray cachedChunk(std::size_t index, std::uint32_t needed) const;
+    QByteArray inflateChunk(std::size_t index, std::uint32_t needed) const;
     [[noreturn]] void fail(const QString& what) const;
 
     QString path_;
@@ -30,4 +33,14 @@ private:
     std::uint32_t chunkLength_ = 0;
     // Offset of each chunk in the file, and one past the last one.
     std::vector<std::uint64_t> chunkStarts_;
+
+    // The chunks read last (a word with several entries is often looked up again).
+    struct CachedChunk
+    {
+        std::size_t index;
+        QByteArray bytes;
+    };
+    static constexpr std::size_t kCachedChunks = 32;
+    mutable std::mutex cacheMutex_;
+    mutable std::vector<CachedChunk> cache_;
 };
