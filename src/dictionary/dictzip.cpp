@@ -1,0 +1,144 @@
+#include "dictionary/dictzip.h"
+
+#include "dictionary/dictionary.h"
+
+#include <zlib.h>
+
+namespace {
+std::uint16_t le16(const uchar* p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
+} // namespace
+
+DictzipFile::DictzipFile(const QString& path) : path_(path), file_(path)
+{
+    if (!file_.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot be opened (%1)").arg(file_.errorString()));
+    size_ = std::uint64_t(file_.size());
+    if (size_ < 18)
+        fail(QStringLiteral("is too short to be a dictzip file"));
+    data_ = file_.map(0, qint64(size_));
+    if (!data_)
+        fail(QStringLiteral("cannot be mapped (%1)").arg(file_.errorString()));
+
+    // The gzip header: ID1 ID2 CM FLG MTIME(4) XFL OS, then the optional fields FLG names.
+    const uchar* p = data_;
+    if (p[0] != 0x1f || p[1] != 0x8b || p[2] != 8)
+        fail(QStringLiteral("is not a gzip file"));
+    const uchar flags = p[3];
+    if (!(flags & 0x04))
+        fail(QStringLiteral("has no dictzip chunk table"));
+    std::uint64_t pos = 10;
+    const std::uint64_t extraLength = le16(p + pos);
+    pos += 2;
+    const std::uint64_t extraEnd = pos + extraLength;
+    if (extraEnd > size_)
+        fail(QStringLiteral("is cut short in its header"));
+    bool found = false;
+    while (pos + 4 <= extraEnd) {
+        const uchar si1 = p[pos], si2 = p[pos + 1];
+        const std::uint64_t length = le16(p + pos + 2);
+        pos += 4;
+        if (pos + length > extraEnd)
+            fail(QStringLiteral("has a corrupt gzip header"));
+        if (si1 == 'R' && si2 == 'A') {
+            if (length < 6)
+                fail(QStringLiteral("has a corrupt dictzip chunk table"));
+            const std::uint16_t version = le16(p + pos);
+            chunkLength_ = le16(p + pos + 2);
+            const std::uint64_t count = le16(p + pos + 4);
+            if (version != 1 || chunkLength_ == 0 || length < 6 + 2 * count)
+                fail(QStringLiteral("has a corrupt dictzip chunk table"));
+            chunkStarts_.resize(count + 1);
+            for (std::uint64_t i = 0; i < count; ++i)
+                chunkStarts_[i + 1] = le16(p + pos + 6 + 2 * i);
+            found = true;
+        }
+        pos += length;
+    }
+    if (!found)
+        fail(QStringLiteral("has no dictzip chunk table"));
+    pos = extraEnd;
+    // FNAME and FCOMMENT: zero-terminated; FHCRC: two bytes.
+    for (const uchar flag : {uchar(0x08), uchar(0x10)}) {
+        if (!(flags & flag))
+            continue;
+        while (pos < size_ && p[pos] != 0)
+            ++pos;
+        ++pos;
+    }
+    if (flags & 0x02)
+        pos += 2;
+    if (pos > size_)
+        fail(QStringLiteral("is cut short in its header"));
+    chunkStarts_[0] = pos;
+    for (std::size_t i = 1; i < chunkStarts_.size(); ++i)
+        chunkStarts_[i] += chunkStarts_[i - 1];
+}
+
+void DictzipFile::fail(const QString& what) const
+{
+    throw DictionaryError(QStringLiteral("The dictionary text %1 %2.").arg(path_, what));
+}
+
+QByteArray DictzipFile::inflateChunk(std::size_t index, std::uint32_t needed) const
+{
+    const std::uint64_t start = chunkStarts_[index], end = chunkStarts_[index + 1];
+    if (end > size_)
+        fail(QStringLiteral("is cut short"));
+    // Only the chunk's first `needed` bytes: inflating stops there.
+    QByteArray out(qsizetype(needed), Qt::Uninitialized);
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        fail(QStringLiteral("cannot be inflated"));
+    stream.next_in = const_cast<Bytef*>(data_ + start);
+    stream.avail_in = uInt(end - start);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = inflate(&stream, Z_SYNC_FLUSH);
+    const std::uint64_t produced = stream.total_out;
+    inflateEnd(&stream);
+    if (result != Z_OK && result != Z_STREAM_END && !(result == Z_BUF_ERROR && produced == needed))
+        fail(QStringLiteral("has a corrupt chunk"));
+    if (produced != needed)
+        fail(QStringLiteral("is shorter than its index says"));
+    return out;
+}
+
+QByteArray DictzipFile::cachedChunk(std::size_t index, std::uint32_t needed) const
+{
+    {
+        std::lock_guard lock(cacheMutex_);
+        for (const CachedChunk& cached : cache_) {
+            if (cached.index == index && std::uint64_t(cached.bytes.size()) >= needed)
+                return cached.bytes;
+        }
+    }
+    const QByteArray bytes = inflateChunk(index, needed);
+    std::lock_guard lock(cacheMutex_);
+    if (cache_.size() >= kCachedChunks)
+        cache_.erase(cache_.begin());
+    cache_.push_back({index, bytes});
+    return bytes;
+}
+
+QByteArray DictzipFile::read(std::uint64_t offset, std::uint32_t length) const
+{
+    const std::size_t chunkCount = chunkStarts_.size() - 1;
+    if (length == 0)
+        return {};
+    const std::uint64_t last = offset + length - 1;
+    if (offset / chunkLength_ >= chunkCount || last / chunkLength_ >= chunkCount)
+        fail(QStringLiteral("is shorter than its index says"));
+    QByteArray text;
+    text.reserve(qsizetype(length));
+    for (std::size_t chunk = offset / chunkLength_; chunk <= last / chunkLength_; ++chunk) {
+        const std::uint64_t chunkStart = std::uint64_t(chunk) * chunkLength_;
+        const std::uint64_t from = std::max(offset, chunkStart) - chunkStart;
+        const std::uint64_t to = std::min(last + 1, chunkStart + chunkLength_) - chunkStart;
+        const QByteArray bytes = cachedChunk(chunk, std::uint32_t(to));
+        text.append(bytes.constData() + from, qsizetype(to - from));
+    }
+    return text;
+}

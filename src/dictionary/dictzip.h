@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// A dictzip file (.dict.dz) read at random: gzip whose FEXTRA field holds the subfield "RA"
+// with the length of the uncompressed chunks and the compressed size of each. A byte range
+// of the text is read by inflating only the chunks that hold it. Mapped read-only; safe to
+// read from several threads at once. Every failure throws DictionaryError naming the file.
+class DictzipFile
+{
+public:
+    explicit DictzipFile(const QString& path);
+
+    // `length` bytes of the uncompressed text from `offset`.
+    QByteArray read(std::uint64_t offset, std::uint32_t length) const;
+
+private:
+    // The first `needed` bytes of a chunk (at least), from the cache of the chunks read last.
+    QByteArray cachedChunk(std::size_t index, std::uint32_t needed) const;
+    QByteArray inflateChunk(std::size_t index, std::uint32_t needed) const;
+    [[noreturn]] void fail(const QString& what) const;
+
+    QString path_;
+    QFile file_;
+    const uchar* data_ = nullptr;
+    std::uint64_t size_ = 0;
+    std::uint32_t chunkLength_ = 0;
+    // Offset of each chunk in the file, and one past the last one.
+    std::vector<std::uint64_t> chunkStarts_;
+
+    // The chunks read last (a word with several entries is often looked up again).
+    struct CachedChunk
+    {
+        std::size_t index;
+        QByteArray bytes;
+    };
+    static constexpr std::size_t kCachedChunks = 32;
+    mutable std::mutex cacheMutex_;
+    mutable std::vector<CachedChunk> cache_;
+};
