@@ -227,7 +227,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mentions");
         const QString t = QStringLiteral("/ajax/services/language/translate");
         QTest::newRow("uncovered direction")
-            << t + QStringLiteral("?v=1.0&q=%48%69&langpair=en%7Czh-CN")
+            << t + QStringLiteral("?v=1.0&q=Hi%2C%20how%20are%20you%3F&langpair=en%7Czh-CN")
             << QStringLiteral("Translation from English (en) to Chinese (Simplified) (zh-CN) needs an online "
                               "translation service or an offline engine that is not installed");
         QTest::newRow("unknown codes") << t + QStringLiteral("?v=1.0&q=x&langpair=qq%7Czz")

@@ -137,7 +137,7 @@ private Q_SLOTS:
     void uncoveredDirectionIsExplained_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("short") << QStringLiteral("Hello");
+        QTest::newRow("short") << QStringLiteral("Hello, how are you?");
         QTest::newRow("long, through the web form") << QStringLiteral("Hello, world. ").repeated(300);
     }
     void uncoveredDirectionIsExplained()

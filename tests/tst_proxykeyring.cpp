@@ -256,7 +256,7 @@ private Q_SLOTS:
         auto& ui = m_window->controls();
         ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
         ui.CB_Des->setCurrentIndex(kRowEnglish);
-        ui.mm_Source->setPlainText(u"鼠标"_qs);
+        ui.mm_Source->setPlainText(u"我的鼠标坏了"_qs);
         ui.btn_Translate->click();
         QCOMPARE(ui.mm_des->toPlainText(), u"Mouse\n"_qs);
         QCOMPARE(online.requests().size(), 3);

@@ -194,7 +194,8 @@ private Q_SLOTS:
 
         // The languages are asked for once; without a key none is sent.
         server.clearRequests();
-        const Answer again = service.translate(QStringLiteral("鼠标"), QStringLiteral("zh"), QStringLiteral("en"));
+        const Answer again =
+            service.translate(QStringLiteral("我的鼠标坏了"), QStringLiteral("zh"), QStringLiteral("en"));
         QVERIFY(again.hasData);
         QCOMPARE(pathsOf(server), (QList<QByteArray>{"POST /translate"}));
     }
@@ -212,7 +213,8 @@ private Q_SLOTS:
         QVERIFY(late.access);
         late.online->expectApiKey();
         QTimer::singleShot(300, this, [&] { late.online->setApiKey(QStringLiteral("late-key")); });
-        const Answer answer = late.translate(QStringLiteral("你好"), QStringLiteral("zh-CN"), QStringLiteral("en"));
+        const Answer answer =
+            late.translate(QStringLiteral("我的鼠标坏了"), QStringLiteral("zh-CN"), QStringLiteral("en"));
         QVERIFY2(answer.hasData, qPrintable(answer.details));
         QCOMPARE(answer.translation, QStringLiteral("Hello"));
         QCOMPARE(bodyOf(server.requests().last()).value(QLatin1String("api_key")).toString(), u"late-key"_qs);
@@ -224,7 +226,8 @@ private Q_SLOTS:
         settings.timeoutMs = 1000;
         Service never(settings);
         never.online->expectApiKey();
-        const Answer refused = never.translate(QStringLiteral("你好"), QStringLiteral("zh-CN"), QStringLiteral("en"));
+        const Answer refused =
+            never.translate(QStringLiteral("我的鼠标坏了"), QStringLiteral("zh-CN"), QStringLiteral("en"));
         QVERIFY(!refused.hasData);
         QVERIFY2(refused.details.contains(u"did not come from the desktop's keyring in time"_qs),
                  qPrintable(refused.details));
@@ -261,7 +264,7 @@ private Q_SLOTS:
         serveLanguages(server, languages);
         server.enqueue(FakeHttpServer::json(translated(QStringLiteral("done"))));
         Service service(upstreamAt(server));
-        const Answer answer = service.translate(QStringLiteral("text"), source, target);
+        const Answer answer = service.translate(QStringLiteral("A short text for the server."), source, target);
         QVERIFY2(answer.hasData, qPrintable(answer.details));
         const QJsonObject body = bodyOf(server.requests().last());
         QCOMPARE(body.value(QLatin1String("source")).toString(), serverSource);
@@ -287,7 +290,7 @@ private Q_SLOTS:
         FakeHttpServer server;
         serveLanguages(server);
         Service service(upstreamAt(server));
-        const Answer answer = service.translate(QStringLiteral("secret text"), source, target);
+        const Answer answer = service.translate(QStringLiteral("A secret text for the server."), source, target);
         QVERIFY(!answer.hasData);
         QVERIFY2(answer.details.startsWith(u"The translation server http://"_s + server.hostAndPort() +
                                            u" does not translate from "_s),
@@ -340,7 +343,8 @@ private Q_SLOTS:
         UpstreamSettings upstream = upstreamAt(server, QStringLiteral("wrong-key"));
         upstream.maxReplyBytes = 4096;
         Service service(upstream);
-        const Answer answer = service.translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
+        const Answer answer =
+            service.translate(QStringLiteral("Hello, my friend."), QStringLiteral("en"), QStringLiteral("zh-CN"));
         QVERIFY(!answer.hasData);
         QVERIFY2(answer.details.startsWith(u"The translation server http://"_s + server.hostAndPort() + u' '),
                  qPrintable(answer.details));
@@ -369,7 +373,8 @@ private Q_SLOTS:
             upstream.url.setPort(ClosedLoopbackPort());
         upstream.timeoutMs = 1000;
         Service service(upstream);
-        const Answer answer = service.translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh-CN"));
+        const Answer answer =
+            service.translate(QStringLiteral("Hello, my friend."), QStringLiteral("en"), QStringLiteral("zh-CN"));
         QVERIFY(!answer.hasData);
         QVERIFY2(answer.details.startsWith(u"The translation server "_s + upstream.url.toString()),
                  qPrintable(answer.details));
@@ -389,7 +394,7 @@ private Q_SLOTS:
         {
             Service service(upstream);
             const Answer answer =
-                service.translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh"));
+                service.translate(QStringLiteral("Hello, my friend."), QStringLiteral("en"), QStringLiteral("zh"));
             QCOMPARE(answer.translation, u"via the proxy"_s);
             QCOMPARE(proxy.requests().first().target, QByteArray("http://translate.invalid:5000/languages"));
             QCOMPARE(proxy.requests().last().target, QByteArray("http://translate.invalid:5000/translate"));
@@ -398,7 +403,8 @@ private Q_SLOTS:
         const quint16 closedPort = ClosedLoopbackPort();
         upstream.proxy.setPort(closedPort);
         Service service(upstream);
-        const Answer answer = service.translate(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("zh"));
+        const Answer answer =
+            service.translate(QStringLiteral("Hello, my friend."), QStringLiteral("en"), QStringLiteral("zh"));
         QVERIFY2(answer.details.startsWith(u"The translation server http://translate.invalid:5000 could not be "
                                            u"reached through the proxy 127.0.0.1:"_s +
                                            QString::number(closedPort)),
@@ -554,7 +560,7 @@ private Q_SLOTS:
 
         Ui::TFrm_Main& ui = m_window->controls();
         chooseChineseToEnglish(ui);
-        ui.mm_Source->setPlainText(QStringLiteral("你好"));
+        ui.mm_Source->setPlainText(QStringLiteral("我的鼠标坏了"));
         ui.btn_Translate->click();
         QCOMPARE(ui.mm_des->toPlainText(), QStringLiteral("via the proxy\n"));
         QCOMPARE(proxy.requests().size(), 3);

@@ -51,16 +51,12 @@ std::unique_ptr<ServiceEngines> ServiceEngines::createDefault()
 {
     auto engines = std::make_unique<ServiceEngines>();
     auto opencc = std::make_shared<OpenCcConverters>();
-#ifdef TRAMLEX_WITH_DICTIONARIES
     // First: a word or phrase that a dictionary holds gets its entry; any other text goes
     // on to the engines after it.
     auto shelf = std::make_shared<DictionaryShelf>(&InstalledDictionaries);
     engines->addTranslationEngine(std::make_unique<DictionaryEngine>(shelf, opencc));
     engines->setDetector(
         std::make_unique<DictionaryAssistedDetector>(std::make_unique<Cld2Detector>(opencc), shelf, opencc));
-#else
-    engines->setDetector(std::make_unique<Cld2Detector>(opencc));
-#endif
     engines->addTranslationEngine(std::make_unique<OpenCcEngine>(opencc));
     engines->addTranslationEngine(std::make_unique<ApertiumEngine>());
     return engines;
