@@ -16,11 +16,15 @@
 #include <QApplication>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // Entries of the lists by catalogue row.
 constexpr int kRowChineseSimplified = 3;
 constexpr int kRowChineseTraditional = 4;
+constexpr int kRowChinese = 2;
 constexpr int kRowEnglish = 10;
+constexpr int kRowGerman = 14;
 constexpr int kRowRussian = 28;
 int sourceEntry(int row)
 {
@@ -132,6 +136,46 @@ private Q_SLOTS:
         // Added to the pane as a line.
         QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("軟體和滑鼠? 好\n第二行").repeated(repeat) + u'\n');
         QCOMPARE(m_window->statusPanelText(1), m_window->texts().TxtTranslateDone);
+    }
+
+    // As a new user finds it, with no settings and no network: a word or a phrase gets its
+    // dictionary entry, whose first line is what the user copies; a sentence is refused.
+    void wordsFromTheDictionaries_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("sourceRow");
+        QTest::addColumn<int>("targetRow");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("你好") << u"你好"_s << kRowChinese << kRowEnglish << u"hello; hi"_s;
+        QTest::newRow("翻譯, Traditional") << u"翻譯"_s << kRowChineseTraditional << kRowEnglish << u"to translate"_s;
+        QTest::newRow("打, many senses") << u"打"_s << kRowChinese << kRowEnglish << u"to hit; to strike"_s;
+        QTest::newRow("apple") << u"apple"_s << kRowEnglish << kRowChineseSimplified << u"苹果"_s;
+        QTest::newRow("went, folded to go") << u"went"_s << kRowEnglish << kRowChineseSimplified << u"去"_s;
+        QTest::newRow("give up, a phrase") << u"give up"_s << kRowEnglish << kRowChineseSimplified << u"放弃"_s;
+        QTest::newRow("Haus, FreeDict") << u"Haus"_s << kRowGerman << kRowEnglish << u"house"_s;
+    }
+    void wordsFromTheDictionaries()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, sourceRow);
+        QFETCH(int, targetRow);
+        QFETCH(QString, firstLine);
+        startWindow("");
+        translate(text, sourceRow, targetRow);
+        const QStringList lines = ui().mm_des->toPlainText().split(u'\n');
+        QCOMPARE(lines.first(), firstLine);
+        QVERIFY2(lines.size() > 2, qPrintable(ui().mm_des->toPlainText())); // a reading or senses follow
+        QCOMPARE(m_window->statusPanelText(1), m_window->texts().TxtTranslateDone);
+    }
+
+    void chineseSentenceIsStillRefused()
+    {
+        startWindow("");
+        translate(u"我们明天去公园散步。"_s, kRowChinese, kRowEnglish);
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.contains(u"Chinese (zh) to English (en)"_s), qPrintable(boxes.first().text));
+        QVERIFY(ui().mm_des->toPlainText().isEmpty());
     }
 
     void uncoveredDirectionIsExplained_data()

@@ -135,6 +135,9 @@ struct CedictEntry
     QStringList variants;
 };
 
+// Longer senses explain rather than translate: they do not make line 1.
+constexpr qsizetype kLongestEquivalent = 40;
+
 bool isReferenceSense(const QString& sense)
 {
     static const char* const starts[] = {"surname ",     "variant of ", "old variant of ",   "see ",
@@ -198,12 +201,19 @@ QString RenderCcCedictEntry(const QList<DictionaryRecord>& records, const QStrin
                                        [&usable](const auto& a, const auto& b) { return usable(a) < usable(b); });
     std::rotate(entries.begin(), lead, lead + 1);
 
+    // Line 1 is what a user copies: the first sense that is neither a reference nor a
+    // long explanation (打: "to hit; to strike", not the note on light verbs before it).
     const CedictEntry& first = entries.front();
-    const auto firstUsable = std::find_if(first.senses.begin(), first.senses.end(),
-                                          [](const QString& sense) { return !isReferenceSense(sense); });
+    const auto usableSense = [](const QString& sense) { return !isReferenceSense(sense); };
+    const auto shortSense = [&](const QString& sense) {
+        return usableSense(sense) && shortEquivalent(sense).size() <= kLongestEquivalent;
+    };
+    auto chosen = std::find_if(first.senses.begin(), first.senses.end(), shortSense);
+    if (chosen == first.senses.end())
+        chosen = std::find_if(first.senses.begin(), first.senses.end(), usableSense);
     QStringList lines;
-    if (firstUsable != first.senses.end())
-        lines.append(shortEquivalent(*firstUsable));
+    if (chosen != first.senses.end())
+        lines.append(shortEquivalent(*chosen));
     else if (!first.senses.isEmpty())
         lines.append(first.senses.front());
 
@@ -369,7 +379,8 @@ QString RenderFreeDictEntry(const QList<DictionaryRecord>& records)
             if (sense.isEmpty() || seen.contains(sense))
                 continue;
             seen.insert(sense);
-            if (firstSense.isEmpty())
+            // Line 1 prefers a sense without a label of field or register ("[adm.] ...").
+            if (firstSense.isEmpty() || (firstSense.startsWith(u'[') && !sense.startsWith(u'[')))
                 firstSense = sense;
             if (number >= kMostSenses)
                 continue;
