@@ -47,10 +47,10 @@ public:
     QString sourceLanguage() const override { return m_from; }
     QString targetLanguage() const override { return m_to; }
     QString name() const override { return m_name; }
-    QList<DictionaryRecord> lookup(const QString& text) const override
+    QList<DictionaryRecord> lookup(const QString& text, qsizetype maxRecords) const override
     {
         failIfBroken();
-        return m_records.value(keyOf(text));
+        return m_records.value(keyOf(text)).mid(0, maxRecords < 0 ? -1 : maxRecords);
     }
     bool contains(const QString& text) const override
     {

@@ -245,6 +245,11 @@ private Q_SLOTS:
         QCOMPARE(dictionary->contains(text), count > 0);
         if (count > 0)
             QCOMPARE(records[record].fields, fields);
+        // At most as many records as asked for, the first ones.
+        const QList<DictionaryRecord> first = dictionary->lookup(text, 1);
+        QCOMPARE(first.size(), std::min(count, 1));
+        if (count > 0)
+            QCOMPARE(first[0].fields, records[0].fields);
     }
 
     // An entry longer than a dictzip chunk: read from three chunks, whole and in order

@@ -65,10 +65,12 @@ public:
     // A short name for messages and --directions: "CC-CEDICT", "ECDICT", "FreeDict deu-eng".
     virtual QString name() const = 0;
 
-    // Every record filed under DictionaryKey(text), in the source's order; empty when
-    // there is none. Throws DictionaryError when the file (or a FreeDict .dict.dz) turns
-    // out broken.
-    virtual QList<DictionaryRecord> lookup(const QString& text) const = 0;
+    // The records filed under DictionaryKey(text), in the source's order, at most
+    // maxRecords of them when it is not negative (a FreeDict record's text is inflated
+    // from its .dict.dz: reading only what is shown keeps a word with dozens of entries
+    // fast); empty when there is none. Throws DictionaryError when the file (or a
+    // FreeDict .dict.dz) turns out broken.
+    virtual QList<DictionaryRecord> lookup(const QString& text, qsizetype maxRecords = -1) const = 0;
     // Whether anything is filed under DictionaryKey(text); cheaper than lookup.
     virtual bool contains(const QString& text) const = 0;
 };

@@ -23,7 +23,7 @@ public:
     QString sourceLanguage() const override { return sourceLanguage_; }
     QString targetLanguage() const override { return targetLanguage_; }
     QString name() const override { return name_; }
-    QList<DictionaryRecord> lookup(const QString& text) const override;
+    QList<DictionaryRecord> lookup(const QString& text, qsizetype maxRecords) const override;
     bool contains(const QString& text) const override;
 
 private:
@@ -174,7 +174,7 @@ DictionaryRecord MappedDictionary::record(std::uint64_t offset) const
     return record;
 }
 
-QList<DictionaryRecord> MappedDictionary::lookup(const QString& text) const
+QList<DictionaryRecord> MappedDictionary::lookup(const QString& text, qsizetype maxRecords) const
 {
     const qint64 index = find(text);
     if (index < 0)
@@ -183,9 +183,10 @@ QList<DictionaryRecord> MappedDictionary::lookup(const QString& text) const
     const std::uint64_t list = u64(entry + 16);
     const std::uint32_t count = u32(list);
     check(list + 4, std::uint64_t(count) * 8);
+    const std::uint32_t wanted = maxRecords < 0 ? count : std::uint32_t(std::min<qsizetype>(count, maxRecords));
     QList<DictionaryRecord> records;
-    records.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i)
+    records.reserve(wanted);
+    for (std::uint32_t i = 0; i < wanted; ++i)
         records.append(record(u64(list + 4 + 8 * std::uint64_t(i))));
     return records;
 }

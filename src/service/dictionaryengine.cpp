@@ -510,7 +510,10 @@ std::optional<QString> DictionaryEngine::entry(const QString& text, const QStrin
         return std::nullopt;
     for (const DictionaryFile* file : m_shelf->filesFor(sourceCode, targetCode)) {
         try {
-            const QList<DictionaryRecord> records = file->lookup(lookedUp);
+            // A FreeDict entry gives at least one sense: more records than senses shown are
+            // never rendered, and each costs inflating a piece of the database.
+            const qsizetype most = file->source() == DictionarySource::FreeDict ? kMostSenses : -1;
+            const QList<DictionaryRecord> records = file->lookup(lookedUp, most);
             if (records.isEmpty())
                 continue;
             QString rendered;
