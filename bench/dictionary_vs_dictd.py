@@ -50,7 +50,9 @@ def wait_for(port, proc, seconds=60):
 
 
 def rss_kib(pid):
-    return int(re.search(r"VmRSS:\s+(\d+)", open(f"/proc/{pid}/status").read()).group(1))
+    """Resident memory: all of it, the anonymous part, and the part that maps files."""
+    status = open(f"/proc/{pid}/status").read()
+    return tuple(int(re.search(rf"{key}:\s+(\d+)", status).group(1)) for key in ("VmRSS", "RssAnon", "RssFile"))
 
 
 def headwords(count):
@@ -148,6 +150,7 @@ def timings_ms(server, words):
 def main():
     words = headwords(LOOKUPS)
     with tempfile.TemporaryDirectory() as folder:
+        os.chmod(folder, 0o755)  # dictd reads its configuration as its own user
         service, dictd = Service(folder), Dictd(folder)
         try:
             before = rss_kib(service.proc.pid)
@@ -163,8 +166,10 @@ def main():
         print(f"{name:16} per lookup: median {p50:6.3f} ms   p99 {p99:6.3f} ms   ({LOOKUPS} random headwords)")
     t, d = results["tramlex-service"], results["dictd"]
     print(f"dictd / tramlex-service: median {d[0] / t[0]:.2f}x, p99 {d[1] / t[1]:.2f}x   (target: at least 3x)")
-    print(f"tramlex-service resident memory: {before / 1024:.1f} MiB after start, {after / 1024:.1f} MiB after "
-          f"{LOOKUPS} lookups (+{(after - before) / 1024:.1f} MiB; target: under 20 MB more)")
+    for name, i in (("resident memory", 0), ("  of it anonymous", 1), ("  of it mapped files", 2)):
+        print(f"tramlex-service {name:21}: {before[i] / 1024:6.1f} MiB after start, {after[i] / 1024:6.1f} MiB after "
+              f"{LOOKUPS} lookups (+{(after[i] - before[i]) / 1024:.1f} MiB)")
+    print("target: under 20 MB more")
 
 
 if __name__ == "__main__":
