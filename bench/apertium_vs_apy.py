@@ -14,14 +14,14 @@ apertium-apy binds every interface by itself; it is started through a wrapper th
 import http.client
 import os
 import re
-import secrets
-import socket
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 import urllib.parse
+
+from loopback import free_port, start_service, wait_for
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SERVICE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/bin/tramlex-service")
@@ -48,10 +48,6 @@ APY_CODES = {"en": "eng", "es": "spa", "ca": "cat"}
 WARM_TEXT = {"en": SENTENCE, "es": "Hola mundo. El gato está en la casa.", "ca": "Hola món. El gat és a casa."}
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class Server:
@@ -91,31 +87,13 @@ class Server:
         return total, len(pids)
 
 
-def wait_for(port, proc, seconds=60):
-    end = time.time() + seconds
-    while time.time() < end:
-        if proc.poll() is not None:
-            raise RuntimeError(f"server on {port} exited with {proc.returncode}")
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            return
-        except OSError:
-            time.sleep(0.1)
-    raise RuntimeError(f"nothing listens on {port}")
 
 
 def start_tramlex(folder):
-    token = secrets.token_hex(16)
-    token_file = os.path.join(folder, "token")
-    with open(os.open(token_file, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
-        f.write(token + "\n")
-    port = free_port()
-    proc = subprocess.Popen([SERVICE, "--listen", f"127.0.0.1:{port}", "--token-file", token_file],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_for(port, proc)
+    proc, port, headers = start_service(SERVICE, folder)
     path = lambda text, s, d: ("/ajax/services/language/translate?v=1.0&q=" + urllib.parse.quote(text, safe="")
                                + f"&langpair={s}%7C{d}")
-    return Server("tramlex-service", proc, port, path, {"X-Tramlex-Token": token})
+    return Server("tramlex-service", proc, port, path, headers)
 
 
 def start_apy(folder):

@@ -14,7 +14,6 @@ import http.client
 import os
 import random
 import re
-import secrets
 import socket
 import statistics
 import subprocess
@@ -23,6 +22,8 @@ import tempfile
 import time
 import urllib.parse
 
+from loopback import free_port, start_service, wait_for
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SERVICE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/bin/tramlex-service")
 DATABASE = "freedict-deu-eng"
@@ -30,23 +31,8 @@ INDEX = f"/usr/share/dictd/{DATABASE}.index"
 LOOKUPS = 1000
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
-def wait_for(port, proc, seconds=60):
-    end = time.time() + seconds
-    while time.time() < end:
-        if proc.poll() is not None:
-            raise RuntimeError(f"server on {port} exited with {proc.returncode}")
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            return
-        except OSError:
-            time.sleep(0.1)
-    raise RuntimeError(f"nothing listens on {port}")
 
 
 def rss_kib(pid):
@@ -70,15 +56,7 @@ class Service:
     name = "tramlex-service"
 
     def __init__(self, folder):
-        token = secrets.token_hex(16)
-        token_file = os.path.join(folder, "token")
-        with open(os.open(token_file, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
-            f.write(token + "\n")
-        self.port = free_port()
-        self.proc = subprocess.Popen([SERVICE, "--listen", f"127.0.0.1:{self.port}", "--token-file", token_file],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(self.port, self.proc)
-        self.headers = {"X-Tramlex-Token": token}
+        self.proc, self.port, self.headers = start_service(SERVICE, folder)
         self.conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
 
     def look_up(self, word):
