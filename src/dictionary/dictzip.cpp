@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
+
 namespace {
 std::uint16_t le16(const uchar* p)
 {
@@ -75,6 +77,11 @@ DictzipFile::DictzipFile(const QString& path) : path_(path), file_(path)
     chunkStarts_[0] = pos;
     for (std::size_t i = 1; i < chunkStarts_.size(); ++i)
         chunkStarts_[i] += chunkStarts_[i - 1];
+    // The chunks themselves are read with pread: what a lookup reads stays in the page
+    // cache instead of the process's resident memory, and a file cut short after it was
+    // opened is an error in words rather than a SIGBUS.
+    file_.unmap(const_cast<uchar*>(data_));
+    data_ = nullptr;
 }
 
 void DictzipFile::fail(const QString& what) const
@@ -92,8 +99,11 @@ QByteArray DictzipFile::inflateChunk(std::size_t index, std::uint32_t needed) co
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         fail(QStringLiteral("cannot be inflated"));
-    stream.next_in = const_cast<Bytef*>(data_ + start);
-    stream.avail_in = uInt(end - start);
+    QByteArray compressed(qsizetype(end - start), Qt::Uninitialized);
+    if (::pread(file_.handle(), compressed.data(), std::size_t(compressed.size()), off_t(start)) != compressed.size())
+        fail(QStringLiteral("is cut short"));
+    stream.next_in = reinterpret_cast<Bytef*>(compressed.data());
+    stream.avail_in = uInt(compressed.size());
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
     stream.avail_out = uInt(out.size());
     const int result = inflate(&stream, Z_SYNC_FLUSH);

@@ -10,8 +10,9 @@
 
 // A dictzip file (.dict.dz) read at random: gzip whose FEXTRA field holds the subfield "RA"
 // with the length of the uncompressed chunks and the compressed size of each. A byte range
-// of the text is read by inflating only the chunks that hold it. Mapped read-only; safe to
-// read from several threads at once. Every failure throws DictionaryError naming the file.
+// of the text is read by inflating only the chunks that hold it. The header is mapped, the
+// chunks read with pread; safe to read from several threads at once. Every failure throws DictionaryError naming the
+// file.
 class DictzipFile
 {
 public:
@@ -28,7 +29,7 @@ private:
 
     QString path_;
     QFile file_;
-    const uchar* data_ = nullptr;
+    const uchar* data_ = nullptr; // the header, while the constructor reads it
     std::uint64_t size_ = 0;
     std::uint32_t chunkLength_ = 0;
     // Offset of each chunk in the file, and one past the last one.
