@@ -87,7 +87,7 @@ std::shared_ptr<FakeDictionary> cedict()
           "to beat; to strike; to hit; to break\nto type\nto mix up\nto build\nto fight; to attack\n"
           "to play (a game)\nto make a phone call\nto send (a telegram)\nto take (a taxi)");
     entry("女", "女", "nu:3", "female; woman; daughter");
-    entry("綠", "绿", "lu:4", "green");
+    entry("綠", "绿", "lu:4", "green\nTaiwan pr. [lu:4]");
     entry("嗎", "吗", "ma5", "(question particle for yes-no questions)");
     entry("蘋果", "苹果", "ping2 guo3", "apple", "個|个[ge4]\n顆|颗[ke1]");
     entry("雨傘", "雨伞", "yu3 san3", "umbrella\nsee also 打傘|打伞[da3 san3]", "把[ba3]");
@@ -246,9 +246,10 @@ private Q_SLOTS:
             << QStringLiteral("to beat; to strike; to hit; to break\ndǎ, dá\ndǎ\n1. to beat; to strike; to hit; to "
                               "break\n2. to type\n3. to mix up\n4. to build\n5. to fight; to attack\n6. to play (a "
                               "game)\n7. to make a phone call\n8. to send (a telegram)");
-        QTest::newRow("ü") << "绿"
-                           << "zh-CN"
-                           << "en" << QStringLiteral("green\nlǜ\n1. green");
+        QTest::newRow("ü, also in a reading of its own")
+            << "绿"
+            << "zh-CN"
+            << "en" << QStringLiteral("green\nlǜ\n1. green\n2. Taiwan pr. [lǜ]");
         QTest::newRow("ü, three") << "女"
                                   << "zh-CN"
                                   << "en" << QStringLiteral("female; woman; daughter\nnǚ\n…");

@@ -120,7 +120,17 @@ QString withCrossReferences(const QString& text, bool traditional)
         result += word + QLatin1String(" [") + PinyinWithToneMarks(match.captured(3)) + u']';
         last = match.capturedEnd();
     }
-    return result + text.mid(last);
+    result += text.mid(last);
+    // A reading on its own ("Taiwan pr. [da3]") gets its tone marks too.
+    static const QRegularExpression reading(QStringLiteral(R"((?<=\s)\[([A-Za-z:]+[1-5](?: [A-Za-z:]+[1-5])*)\])"));
+    qsizetype from = 0;
+    QRegularExpressionMatch match;
+    while ((match = reading.match(result, from)).hasMatch()) {
+        const QString marked = u'[' + PinyinWithToneMarks(match.captured(1)) + u']';
+        result.replace(match.capturedStart(), match.capturedLength(), marked);
+        from = match.capturedStart() + marked.size();
+    }
+    return result;
 }
 
 // --- CC-CEDICT ------------------------------------------------------------------------
