@@ -61,7 +61,7 @@ private:
         QCOMPARE(boxes.first().title, m_window->windowTitle());
         QVERIFY2(boxes.first().text.contains(mentions), qPrintable(boxes.first().text));
         QCOMPARE(ui().mm_des->toPlainText(), QString());
-        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("正在翻译..."));
+        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("翻译失败")); // not "translating" any more
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 

@@ -102,6 +102,7 @@ const InterfaceTextRow kInterfaceTexts[] = {
     {"TxtChinese", &InterfaceTexts::TxtChinese, "中文", "Chinese"},
     {"TxtTranslating", &InterfaceTexts::TxtTranslating, "正在翻译...", "Translating..."},
     {"TxtTranslateDone", &InterfaceTexts::TxtTranslateDone, "翻译完成", "Finish translating"},
+    {"TxtTranslateFailed", &InterfaceTexts::TxtTranslateFailed, "翻译失败", "Translation failed"},
     {"TxtSetOk", &InterfaceTexts::TxtSetOk, "设置成功", "Setting successfully"},
     {"TxtInformation", &InterfaceTexts::TxtInformation, "提示", "Information"},
 };

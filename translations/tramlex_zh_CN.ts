@@ -63,6 +63,10 @@
         <source>Information</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <source>Translation failed</source>
+        <translation>翻译失败</translation>
+    </message>
 </context>
 <context>
     <name>JsonService</name>

@@ -14,6 +14,7 @@ InterfaceTexts InterfaceTexts::current()
     t.TxtChinese = tr("Chinese", "language name searched for in the language lists");
     t.TxtTranslating = tr("Translating...");
     t.TxtTranslateDone = tr("Finish translating");
+    t.TxtTranslateFailed = tr("Translation failed");
     t.TxtSetOk = tr("Setting successfully");
     t.TxtInformation = tr("Information");
     return t;

@@ -19,6 +19,7 @@ public:
     QString TxtChinese;
     QString TxtTranslating;
     QString TxtTranslateDone;
+    QString TxtTranslateFailed;
     QString TxtSetOk;
     QString TxtInformation;
 

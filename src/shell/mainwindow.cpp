@@ -29,6 +29,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -238,6 +239,8 @@ void TFrm_Main::btn_TranslateClick()
         const WaitCursor wait;
         ui->mm_des->clear();
         setStatusPanelText(1, FTexts.TxtTranslating);
+        // A translation that fails says so in the panel too, beside its error box.
+        auto failed = qScopeGuard([this] { setStatusPanelText(1, FTexts.TxtTranslateFailed); });
         const TTransLan* source = RecordAt(*ui->CB_Source, ui->CB_Source->currentIndex());
         const TTransLan* target = RecordAt(*ui->CB_Des, ui->CB_Des->currentIndex());
         if (!source || !target)
@@ -247,6 +250,7 @@ void TFrm_Main::btn_TranslateClick()
         AppendLine(*ui->mm_des, translation);
         if (ui->cb_Scoll->isChecked())
             ScrollToEnd(*ui->mm_des);
+        failed.dismiss();
         setStatusPanelText(1, FTexts.TxtTranslateDone);
     });
 }
