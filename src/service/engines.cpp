@@ -27,20 +27,19 @@ TranslationEngine* ServiceEngines::engineFor(const QString& text, const QString&
 
 QStringList ServiceEngines::directions() const
 {
-    QStringList directions;
-    for (const auto& engine : m_engines) {
-        if (!engine->wordsAndPhrasesOnly())
-            directions += engine->directions();
-    }
-    directions.removeDuplicates();
-    return directions;
+    return directionsOf(false);
 }
 
 QStringList ServiceEngines::wordAndPhraseDirections() const
 {
+    return directionsOf(true);
+}
+
+QStringList ServiceEngines::directionsOf(bool wordsAndPhrasesOnly) const
+{
     QStringList directions;
     for (const auto& engine : m_engines) {
-        if (engine->wordsAndPhrasesOnly())
+        if (engine->wordsAndPhrasesOnly() == wordsAndPhrasesOnly)
             directions += engine->directions();
     }
     directions.removeDuplicates();

@@ -87,6 +87,8 @@ public:
     static std::unique_ptr<ServiceEngines> createDefault();
 
 private:
+    QStringList directionsOf(bool wordsAndPhrasesOnly) const;
+
     std::vector<std::unique_ptr<TranslationEngine>> m_engines;
     std::unique_ptr<LanguageDetector> m_detector;
 };

@@ -69,6 +69,28 @@ std::optional<QString> versionProblem(const FormFields& fields)
     return std::nullopt;
 }
 
+// The text translated by the first engine that serves it, or why not: both protocols
+// refuse with the same reason and status.
+struct Translation
+{
+    std::optional<QString> text;
+    QString reason;
+    int status = 400;
+};
+
+Translation translateText(const ServiceEngines& engines, const QString& text, const QString& source,
+                          const QString& target)
+{
+    try {
+        TranslationEngine* engine = engines.engineFor(text, source, target);
+        if (!engine)
+            return {std::nullopt, UncoveredDirectionReason(source, target), 400};
+        return {engine->translate(text, source, target), QString(), 200};
+    } catch (const EngineError& e) {
+        return {std::nullopt, e.message(), 500};
+    }
+}
+
 ServiceReply answerTranslate(const ServiceRequest& request, const ServiceEngines& engines)
 {
     const FormFields fields = ParseFormFields(request.query);
@@ -83,16 +105,12 @@ ServiceReply answerTranslate(const ServiceRequest& request, const ServiceEngines
         return jsonRefusal(english("The language pair (langpair) must be SOURCE|TARGET"));
     const QString source = pair.left(bar);
     const QString target = pair.mid(bar + 1);
-    try {
-        TranslationEngine* engine = engines.engineFor(*text, source, target);
-        if (!engine)
-            return jsonRefusal(UncoveredDirectionReason(source, target));
-        QJsonObject data;
-        data.insert(QLatin1String("translatedText"), EscapeTranslatedText(engine->translate(*text, source, target)));
-        return jsonReply(data, QString(), 200);
-    } catch (const EngineError& e) {
-        return jsonRefusal(e.message(), 500);
-    }
+    const Translation translation = translateText(engines, *text, source, target);
+    if (!translation.text)
+        return jsonRefusal(translation.reason, translation.status);
+    QJsonObject data;
+    data.insert(QLatin1String("translatedText"), EscapeTranslatedText(*translation.text));
+    return jsonReply(data, QString(), 200);
 }
 
 ServiceReply answerDetect(const ServiceRequest& request, const ServiceEngines& engines)
@@ -126,17 +144,13 @@ ServiceReply answerWebForm(const ServiceRequest& request, const ServiceEngines& 
         if (!value || (value->isEmpty() && field != std::string_view("text")))
             return pageRefusal(400, english("The form field %1 is missing").arg(QLatin1String(field)));
     }
-    try {
-        TranslationEngine* engine = engines.engineFor(*text, *source, *target);
-        if (!engine)
-            return pageRefusal(400, UncoveredDirectionReason(*source, *target));
-        ServiceReply reply;
-        reply.contentType = "text/html; charset=utf-8";
-        reply.body = ResultPage(engine->translate(*text, *source, *target));
-        return reply;
-    } catch (const EngineError& e) {
-        return pageRefusal(500, e.message());
-    }
+    const Translation translation = translateText(engines, *text, *source, *target);
+    if (!translation.text)
+        return pageRefusal(translation.status, translation.reason);
+    ServiceReply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = ResultPage(*translation.text);
+    return reply;
 }
 
 } // namespace

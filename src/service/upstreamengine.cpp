@@ -47,12 +47,6 @@ Trimmed splitBlanks(const QString& text)
     return {text.left(start), text.mid(start, end - start), text.mid(end)};
 }
 
-// The catalogue's code for a code of the server.
-QString catalogueCodeFor(const QString& serverCode)
-{
-    return CatalogueCodeForOnline(serverCode);
-}
-
 } // namespace
 
 UpstreamEngine::UpstreamEngine(UpstreamSettings settings) : m_settings(std::move(settings)) {}
@@ -108,11 +102,6 @@ QString UpstreamEngine::serverName() const
     return m_settings.url
         .adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash)
         .toDisplayString();
-}
-
-QStringList UpstreamEngine::serverCodeCandidates(const QString& catalogueCode)
-{
-    return OnlineCodesFor(catalogueCode);
 }
 
 QStringList UpstreamEngine::splitForLimit(const QString& text, qsizetype limit)
@@ -197,7 +186,7 @@ Detection UpstreamEngine::DetectLanguage(const QString& text)
     const double confidence = best.value(QLatin1String("confidence")).toDouble() / 100.0;
     if (code.isEmpty() || confidence <= 0)
         return detection;
-    detection.language = catalogueCodeFor(code);
+    detection.language = CatalogueCodeForOnline(code);
     detection.confidence = std::min(confidence, 1.0);
     detection.isReliable = detection.confidence >= 0.5;
     return detection;
@@ -241,7 +230,7 @@ const UpstreamEngine::Languages& UpstreamEngine::languages(const QDeadlineTimer&
 
 std::optional<QString> UpstreamEngine::serverCode(const Languages& known, const QString& catalogueCode) const
 {
-    const QStringList candidates = serverCodeCandidates(catalogueCode);
+    const QStringList candidates = OnlineCodesFor(catalogueCode);
     for (const QString& candidate : candidates) {
         if (known.targets.contains(candidate))
             return candidate;

@@ -56,8 +56,6 @@ public:
     void expectApiKey();
     void setApiKey(const QString& key);
 
-    // The codes by which a server may know a catalogue language, the likeliest first.
-    static QStringList serverCodeCandidates(const QString& catalogueCode);
     // A text cut at line breaks, else at sentence ends, else anywhere, into pieces of at
     // most limit characters; joined in order they give the text back.
     static QStringList splitForLimit(const QString& text, qsizetype limit);
