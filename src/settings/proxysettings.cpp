@@ -4,8 +4,6 @@
 #include "settings/inifile.h"
 #include "settings/keyring.h"
 
-#include <QNetworkAccessManager>
-
 namespace {
 
 const QString kIsProxy = QStringLiteral("IsProxy");
@@ -97,10 +95,4 @@ QNetworkProxy ProxyFor(bool isProxy, const QString& server, int port, const QStr
         return QNetworkProxy(QNetworkProxy::NoProxy);
     const quint16 safePort = port > 0 && port <= 65535 ? static_cast<quint16>(port) : 0;
     return QNetworkProxy(QNetworkProxy::HttpProxy, server, safePort, userName, password);
-}
-
-void ApplyProxy(QNetworkAccessManager& client, bool isProxy, const QString& server, int port, const QString& userName,
-                const QString& password)
-{
-    client.setProxy(ProxyFor(isProxy, server, port, userName, password));
 }

@@ -6,7 +6,6 @@
 #include <optional>
 
 class IniFile;
-class QNetworkAccessManager;
 
 // The proxy for the web-form requests: section ProxyInfo of the settings file, and its
 // application to the web-form HTTP client.
@@ -56,5 +55,3 @@ void WriteProxySettings(const QString& path, const ProxyInput& input);
 // with a server, else a direct connection. A port outside 1..65535 goes on as 0, so the
 // request fails and names the proxy rather than reaching some other port.
 QNetworkProxy ProxyFor(bool isProxy, const QString& server, int port, const QString& userName, const QString& password);
-void ApplyProxy(QNetworkAccessManager& client, bool isProxy, const QString& server, int port, const QString& userName,
-                const QString& password);
