@@ -3,8 +3,8 @@
 #include "testenv.h"
 #include "testwindow.h"
 
+#include "desktop/singleinstance.h"
 #include "shell/mainwindow.h"
-#include "shell/singleinstance.h"
 
 #include <QProcess>
 #include <QSignalSpy>

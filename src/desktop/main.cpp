@@ -1,6 +1,6 @@
-#include "shell/commandline.h"
+#include "desktop/commandline.h"
+#include "desktop/singleinstance.h"
 #include "shell/mainwindow.h"
-#include "shell/singleinstance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,4 +1,4 @@
-#include "shell/commandline.h"
+#include "desktop/commandline.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

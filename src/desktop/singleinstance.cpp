@@ -1,4 +1,4 @@
-#include "shell/singleinstance.h"
+#include "desktop/singleinstance.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
