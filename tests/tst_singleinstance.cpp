@@ -3,6 +3,7 @@
 #include "testenv.h"
 #include "testwindow.h"
 
+#include "desktop/desktopinterface.h"
 #include "desktop/singleinstance.h"
 #include "shell/mainwindow.h"
 
@@ -29,10 +30,11 @@ private Q_SLOTS:
         QFETCH(bool, bus);
         std::unique_ptr<TFrm_Main> window;
         StartMainWindow(window);
-        SingleInstance first(bus ? SingleInstance::Channel::SessionBus : SingleInstance::Channel::LocalSocket);
+        DesktopInterface desktop;
+        desktop.setWindow(window.get()); // as the program does
+        SingleInstance first(desktop, bus ? SingleInstance::Channel::SessionBus : SingleInstance::Channel::LocalSocket);
         QVERIFY(first.claim());
-        connect(&first, &SingleInstance::showRequested, window.get(), &TFrm_Main::N16Click); // as the program does
-        window->hide();                                                                      // in the notification area
+        window->hide(); // in the notification area
 
         QProcess second;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -50,7 +52,9 @@ private Q_SLOTS:
         QTRY_VERIFY(window->isVisible());
 
         // Nobody else becomes the program of this session while the first one runs.
-        SingleInstance other(bus ? SingleInstance::Channel::SessionBus : SingleInstance::Channel::LocalSocket);
+        DesktopInterface otherDesktop;
+        SingleInstance other(otherDesktop,
+                             bus ? SingleInstance::Channel::SessionBus : SingleInstance::Channel::LocalSocket);
         QVERIFY(!other.claim());
     }
 };

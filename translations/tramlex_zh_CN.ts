@@ -9,6 +9,21 @@
     </message>
 </context>
 <context>
+    <name>DesktopInterface</name>
+    <message>
+        <source>Tramlex is busy with another translation or an open dialog; try again once it has finished.</source>
+        <translation>Tramlex 正忙于另一个翻译或一个打开的对话框，请在完成后再试。</translation>
+    </message>
+    <message>
+        <source>“%1” is not a language code of Tramlex's language lists.</source>
+        <translation>“%1”不是 Tramlex 语言列表中的语言代码。</translation>
+    </message>
+    <message>
+        <source>Tramlex is quitting.</source>
+        <translation>Tramlex 正在退出。</translation>
+    </message>
+</context>
+<context>
     <name>ErrorReport</name>
     <message>
         <source>An unexpected error occurred.</source>
@@ -622,6 +637,10 @@
     <message>
         <source>The translation services could not be set up (%1).</source>
         <translation>无法建立翻译服务（%1）。</translation>
+    </message>
+    <message>
+        <source>No text is selected: select a text in any program, or copy it, and try again.</source>
+        <translation>没有选中的文字：请在任意程序中选中或复制文字后再试。</translation>
     </message>
 </context>
 <context>

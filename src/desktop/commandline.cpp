@@ -1,5 +1,6 @@
 #include "desktop/commandline.h"
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
@@ -11,6 +12,9 @@ void AddProgramOptions(QCommandLineParser& parser)
     parser.setApplicationDescription(QStringLiteral("Tramlex, a desktop translation assistant."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("translate-selection"),
+                           QStringLiteral("Show the window and translate the text selected in any program.")));
 }
 
 std::optional<int> AnswerWithoutWindows(int argc, char* argv[])

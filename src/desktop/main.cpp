@@ -1,10 +1,14 @@
 #include "desktop/commandline.h"
+#include "desktop/desktopinterface.h"
 #include "desktop/singleinstance.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -22,14 +26,27 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     AddProgramOptions(parser);
     parser.process(app); // an unknown option ends the program with its message
+    const bool translateSelection = parser.isSet(QStringLiteral("translate-selection"));
 
-    // One program per session: a later start shows the first one's window and ends.
-    SingleInstance instance;
-    if (!instance.claim() && instance.handOver())
-        return 0;
+    // One program per session: a later start hands its request to the first one and ends.
+    DesktopInterface desktop;
+    SingleInstance instance(desktop);
+    if (!instance.claim()) {
+        QString refusal;
+        const auto request =
+            translateSelection ? SingleInstance::Request::TranslateSelection : SingleInstance::Request::Show;
+        if (instance.handOver(request, &refusal)) {
+            if (refusal.isEmpty())
+                return 0;
+            std::fprintf(stderr, "%s\n", refusal.toUtf8().constData());
+            return 1;
+        }
+    }
 
     TFrm_Main window;
-    QObject::connect(&instance, &SingleInstance::showRequested, &window, &TFrm_Main::N16Click);
+    desktop.setWindow(&window);
     window.show();
+    if (translateSelection)
+        QTimer::singleShot(0, &desktop, &DesktopInterface::TranslateSelection);
     return QApplication::exec();
 }

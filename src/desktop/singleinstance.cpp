@@ -1,5 +1,8 @@
 #include "desktop/singleinstance.h"
 
+#include "desktop/desktopbus.h"
+#include "desktop/desktopinterface.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -10,25 +13,26 @@
 
 namespace {
 
-const QString kServiceName = QStringLiteral(TRAMLEX_APP_ID);
 constexpr int kAnswerMs = 5000;
+
+// The requests as the local socket carries them, one line each.
+constexpr char kShowLine[] = "show";
+constexpr char kTranslateSelectionLine[] = "translate-selection";
 
 } // namespace
 
-SingleInstance::SingleInstance(Channel channel, QObject* parent) : QObject(parent), m_channel(channel) {}
+SingleInstance::SingleInstance(DesktopInterface& exported, Channel channel, QObject* parent)
+    : QObject(parent), m_exported(exported), m_channel(channel)
+{
+}
 
 SingleInstance::~SingleInstance()
 {
     if (m_ownsBusName) {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.unregisterObject(objectPath());
-        bus.unregisterService(kServiceName);
+        bus.unregisterObject(DesktopBus::objectPath());
+        bus.unregisterService(DesktopBus::serviceName());
     }
-}
-
-QString SingleInstance::objectPath()
-{
-    return QLatin1Char('/') + QString(kServiceName).replace(u'.', u'/');
 }
 
 QString SingleInstance::socketName()
@@ -36,7 +40,7 @@ QString SingleInstance::socketName()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    return folder + QLatin1Char('/') + kServiceName + QStringLiteral(".socket");
+    return folder + QLatin1Char('/') + DesktopBus::serviceName() + QStringLiteral(".socket");
 }
 
 bool SingleInstance::usesBus() const
@@ -53,13 +57,14 @@ bool SingleInstance::claimBus()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     // The object first, so that a call that finds the name finds the object too.
-    if (!bus.registerObject(objectPath(), this, QDBusConnection::ExportAllSlots))
+    if (!bus.registerObject(DesktopBus::objectPath(), &m_exported, QDBusConnection::ExportAllSlots))
         return false;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
-        kServiceName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus.interface()->registerService(DesktopBus::serviceName(), QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
     m_ownsBusName = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
     if (!m_ownsBusName)
-        bus.unregisterObject(objectPath());
+        bus.unregisterObject(DesktopBus::objectPath());
     return m_ownsBusName;
 }
 
@@ -81,9 +86,14 @@ bool SingleInstance::claimSocket()
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (client->readAll().contains("show"))
-                    Show();
+                if (!client->canReadLine())
+                    return;
+                const QByteArray line = client->readLine().trimmed();
                 client->disconnectFromServer();
+                if (line == kTranslateSelectionLine)
+                    m_exported.TranslateSelection();
+                else if (line == kShowLine)
+                    m_exported.Show();
             });
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         }
@@ -91,22 +101,26 @@ bool SingleInstance::claimSocket()
     return true;
 }
 
-bool SingleInstance::handOver() const
+bool SingleInstance::handOver(Request request, QString* error) const
 {
     if (usesBus()) {
-        const QDBusMessage call = QDBusMessage::createMethodCall(
-            kServiceName, objectPath(), QStringLiteral("io.github.tramlex.Tramlex"), QStringLiteral("Show"));
-        return QDBusConnection::sessionBus().call(call, QDBus::Block, kAnswerMs).type() == QDBusMessage::ReplyMessage;
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            DesktopBus::serviceName(), DesktopBus::objectPath(), DesktopBus::interfaceName(),
+            request == Request::Show ? QStringLiteral("Show") : QStringLiteral("TranslateSelection"));
+        call.setAutoStartService(false); // a program that is not running is started by the caller itself
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kAnswerMs);
+        if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName().startsWith(DesktopBus::interfaceName())) {
+            if (error)
+                *error = reply.errorMessage();
+            return true;
+        }
+        return reply.type() == QDBusMessage::ReplyMessage;
     }
     QLocalSocket socket;
     socket.connectToServer(socketName());
     if (!socket.waitForConnected(kAnswerMs))
         return false;
-    socket.write("show\n");
+    socket.write(request == Request::Show ? kShowLine : kTranslateSelectionLine);
+    socket.write("\n");
     return socket.waitForBytesWritten(kAnswerMs);
-}
-
-void SingleInstance::Show()
-{
-    Q_EMIT showRequested();
 }

@@ -5,16 +5,16 @@
 
 #include <memory>
 
+class DesktopInterface;
 class QLocalServer;
 
 // One program per user session. The first program owns the application ID as its name on
-// the session bus (where other programs and the desktop find it) or, without a bus, a
-// local socket in the user's runtime folder; a later start hands over to it (it shows,
-// raises and activates its window) and ends.
+// the session bus, with its interface there (where other programs and the desktop find
+// it), or, without a bus, a local socket in the user's runtime folder; a later start hands
+// its request over to it (show the window, translate the selection) and ends.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "io.github.tramlex.Tramlex")
 
 public:
     enum class Channel
@@ -22,32 +22,31 @@ public:
         SessionBus,  // the session bus when there is one, else the local socket
         LocalSocket, // the local socket only
     };
+    enum class Request
+    {
+        Show,
+        TranslateSelection,
+    };
 
-    explicit SingleInstance(Channel channel = Channel::SessionBus, QObject* parent = nullptr);
+    explicit SingleInstance(DesktopInterface& exported, Channel channel = Channel::SessionBus,
+                            QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Becomes the program of this session. False when another one is already.
     bool claim();
-    // Asks the program of this session to show its window; false when none answered.
-    bool handOver() const;
+    // Hands the request to the program of this session; false when none answered. An error
+    // it answers with (busy) is in *error.
+    bool handOver(Request request, QString* error = nullptr) const;
 
-    // The object path of the program on the session bus.
-    static QString objectPath();
     // The local socket's name (a path in the runtime folder).
     static QString socketName();
-
-public Q_SLOTS:
-    // Shows, raises and activates the window (from the notification area too).
-    void Show();
-
-Q_SIGNALS:
-    void showRequested();
 
 private:
     bool claimBus();
     bool claimSocket();
     bool usesBus() const;
 
+    DesktopInterface& m_exported;
     Channel m_channel;
     bool m_ownsBusName = false;
     std::unique_ptr<QLocalServer> m_server;

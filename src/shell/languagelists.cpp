@@ -46,6 +46,16 @@ int LastSourceEntryWithCode(const QComboBox& source, const QString& code)
     return found;
 }
 
+int TargetEntryWithCode(const QComboBox& target, const QString& code)
+{
+    for (int i = 0; i < target.count(); ++i) {
+        const TTransLan* record = RecordAt(target, i);
+        if (record && record->LanCode == code)
+            return i;
+    }
+    return -1;
+}
+
 void SelectQuickDirection(QComboBox& source, QComboBox& target, const InterfaceTexts& texts)
 {
     const auto select = [&](const QString& from, const QString& into) {

@@ -26,6 +26,9 @@ const TTransLan* RecordAt(const QComboBox& list, int index);
 // or -1 when none has.
 int LastSourceEntryWithCode(const QComboBox& source, const QString& code);
 
+// The target entry whose record has exactly this code, or -1 when none has.
+int TargetEntryWithCode(const QComboBox& target, const QString& code);
+
 // Choosing a direction entry of the source list (English → Chinese, Chinese → English)
 // selects that direction's languages in both lists; any other entry changes nothing.
 void SelectQuickDirection(QComboBox& source, QComboBox& target, const InterfaceTexts& texts);

@@ -22,6 +22,7 @@
 #include "shell/waitcursor.h"
 #include "shell/windowplacement.h"
 #include "translation/refusalwording.h"
+#include "translation/selectiondirection.h"
 #include "translation/textutil.h"
 #include "translation/translationclient.h"
 #include "translation/translationsession.h"
@@ -37,6 +38,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 
@@ -475,6 +478,73 @@ void TFrm_Main::CB_SourceClick()
         }
         SelectDetectedLanguage(*ui->CB_Source, code);
     });
+}
+
+void TFrm_Main::TranslateSelection(const QString& aText)
+{
+    RunReportingErrors(this, [this, &aText] {
+        if (FBusy || isModalPending())
+            return; // one request at a time; a box or dialog is waiting for the user
+        if (aText.trimmed().isEmpty()) {
+            setStatusPanelText(1, tr("No text is selected: select a text in any program, or copy it, and try again."));
+            return;
+        }
+        // One step on the pane's undo stack, so the text it held comes back with Ctrl+Z.
+        QTextCursor cursor(ui->mm_Source->document());
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(aText);
+        ui->mm_Source->setTextCursor(cursor);
+        chooseDirectionFor(aText);
+    });
+    btn_TranslateClick();
+}
+
+void TFrm_Main::chooseDirectionFor(const QString& aText)
+{
+    SelectQuickDirection(*ui->CB_Source, *ui->CB_Des, FTexts);
+    const bool detect = ui->CB_Source->currentIndex() == kDetectEntry;
+    const TTransLan* target = RecordAt(*ui->CB_Des, ui->CB_Des->currentIndex());
+    if (!target)
+        return;
+    if (!detect && !MayTurnForTarget(target->LanCode))
+        return; // no need to know the text's language
+    QString language;
+    {
+        const BusyScope busy(FBusy);
+        const WaitCursor wait;
+        language = session().client().DetectLanguage(aText);
+    }
+    if (language.isEmpty())
+        return; // the direction stands; with the detect entry, 翻译 says detection failed
+    if (detect)
+        SelectDetectedLanguage(*ui->CB_Source, language);
+    const TTransLan* source = RecordAt(*ui->CB_Source, ui->CB_Source->currentIndex());
+    if (!source)
+        return;
+    const std::optional<Direction> turned = TurnedForText(language, {source->LanCode, target->LanCode});
+    if (!turned)
+        return;
+    const int sourceEntry = LastSourceEntryWithCode(*ui->CB_Source, turned->source);
+    const int targetEntry = TargetEntryWithCode(*ui->CB_Des, turned->target);
+    if (sourceEntry < 0 || targetEntry < 0)
+        return;
+    ui->CB_Source->setCurrentIndex(sourceEntry);
+    ui->CB_Des->setCurrentIndex(targetEntry);
+}
+
+QString TFrm_Main::TranslateText(const QString& aText, const QString& aSourceCode, const QString& aTargetCode)
+{
+    const BusyScope busy(FBusy);
+    return session().client().translate(aText, aSourceCode, aTargetCode);
+}
+
+QString TFrm_Main::DetectText(const QString& aText)
+{
+    const BusyScope busy(FBusy);
+    const QString code = session().client().DetectLanguage(aText);
+    if (code.isEmpty())
+        throw TramlexError(FTexts.TxtDetectFailed);
+    return code;
 }
 
 void TFrm_Main::N2Click()

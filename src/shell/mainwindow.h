@@ -98,6 +98,17 @@ public:
     void btn_aboutClick();
 
     // Operations
+    // What other programs ask for (the session bus, the selection shortcut), one request
+    // at a time with the window's own.
+    bool isTranslating() const { return FBusy; }
+    // Puts a text selected in another program into the source pane (Ctrl+Z brings the
+    // previous text back), turns the direction round when the text is already in the
+    // target's language (Chinese and English), and translates it as 翻译 does.
+    void TranslateSelection(const QString& aText);
+    // The text translated, or the language detected, without touching the panes. Both
+    // throw TramlexError (TranslationRefused when the service declined).
+    QString TranslateText(const QString& aText, const QString& aSourceCode, const QString& aTargetCode);
+    QString DetectText(const QString& aText);
     void ApplyInterfaceLanguage(bool aIsEnglish);
     void LoadLanguages(bool aIsEnglish);
     void SaveProxyData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
@@ -131,6 +142,8 @@ private:
     void applyPreferences(const Preferences& preferences);
     Preferences currentPreferences() const;
     void writePreferences();
+    // Selects the direction a selected text goes in, detecting its language where needed.
+    void chooseDirectionFor(const QString& aText);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
     MainMenus FMenus;
