@@ -482,7 +482,8 @@ void TFrm_Main::CB_SourceClick()
 
 void TFrm_Main::TranslateSelection(const QString& aText)
 {
-    RunReportingErrors(this, [this, &aText] {
+    bool taken = false;
+    RunReportingErrors(this, [this, &aText, &taken] {
         if (FBusy || isModalPending())
             return; // one request at a time; a box or dialog is waiting for the user
         if (aText.trimmed().isEmpty()) {
@@ -494,9 +495,11 @@ void TFrm_Main::TranslateSelection(const QString& aText)
         cursor.select(QTextCursor::Document);
         cursor.insertText(aText);
         ui->mm_Source->setTextCursor(cursor);
+        taken = true;
         chooseDirectionFor(aText);
     });
-    btn_TranslateClick();
+    if (taken)
+        btn_TranslateClick();
 }
 
 void TFrm_Main::chooseDirectionFor(const QString& aText)

@@ -28,7 +28,8 @@ bool MayTurnForTarget(const QString& targetCode)
 std::optional<Direction> TurnedForText(const QString& textLanguage, const Direction& direction)
 {
     const Family text = FamilyOf(textLanguage);
-    if (text == Family::Other || text != FamilyOf(direction.target))
+    // A direction between two Chinese scripts is a conversion the user chose.
+    if (text == Family::Other || text != FamilyOf(direction.target) || text == FamilyOf(direction.source))
         return std::nullopt;
     const Family other = text == Family::Chinese ? Family::English : Family::Chinese;
     Direction turned;
