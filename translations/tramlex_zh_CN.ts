@@ -9,6 +9,81 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Tramlex, a desktop translation assistant.</source>
+        <translation>Tramlex，桌面翻译助手。</translation>
+    </message>
+    <message>
+        <source>Translates TEXT (- reads it from standard input as UTF-8), prints the translation on standard output and ends.</source>
+        <translation>翻译 TEXT（为 - 时从标准输入按 UTF-8 读取），把译文输出到标准输出后结束。</translation>
+    </message>
+    <message>
+        <source>The language of the text to translate, by its code.</source>
+        <translation>要翻译的文本的语言（语言代码）。</translation>
+    </message>
+    <message>
+        <source>The language to translate into, by its code.</source>
+        <translation>译成的语言（语言代码）。</translation>
+    </message>
+    <message>
+        <source>Shows the window and translates the text selected in any program.</source>
+        <translation>显示窗口，并翻译在任意程序中选中的文本。</translation>
+    </message>
+    <message>
+        <source>Examples:</source>
+        <translation>示例：</translation>
+    </message>
+    <message>
+        <source>Unexpected argument "%1": put a text of several words in quotes.</source>
+        <translation>多余的参数“%1”：由多个单词组成的文本请放在引号中。</translation>
+    </message>
+    <message>
+        <source>--translate and --translate-selection cannot be combined.</source>
+        <translation>--translate 和 --translate-selection 不能同时使用。</translation>
+    </message>
+    <message>
+        <source>--translate needs the language of the text (--from) and the language to translate into (--to).</source>
+        <translation>--translate 需要文本的语言（--from）和译成的语言（--to）。</translation>
+    </message>
+    <message>
+        <source>"%1" (--%2) is not a language code; the codes are: %3.</source>
+        <translation>“%1”（--%2）不是语言代码；可用的代码有：%3。</translation>
+    </message>
+    <message>
+        <source>The standard input is not UTF-8 text.</source>
+        <translation>标准输入不是 UTF-8 文本。</translation>
+    </message>
+    <message>
+        <source>There is no text to translate.</source>
+        <translation>没有要翻译的文本。</translation>
+    </message>
+    <message>
+        <source>The Tramlex that is running does not translate for other programs; quit it and try again.</source>
+        <translation>正在运行的 Tramlex 不能为其他程序翻译；请退出它后重试。</translation>
+    </message>
+    <message>
+        <source>The Tramlex that is running did not answer: it ended or stopped responding before the translation was done.</source>
+        <translation>正在运行的 Tramlex 没有回答：它在翻译完成前已退出或停止响应。</translation>
+    </message>
+    <message>
+        <source>The text could not be translated (%1).</source>
+        <translation>无法翻译该文本（%1）。</translation>
+    </message>
+    <message>
+        <source>The translation could not be written to standard output.</source>
+        <translation>无法把译文写到标准输出。</translation>
+    </message>
+    <message>
+        <source>--translate asks the Tramlex that is running, if any; otherwise it translates on its own, without a window.</source>
+        <translation>--translate 会交给正在运行的 Tramlex 翻译；没有运行时，它自己翻译，不打开窗口。</translation>
+    </message>
+    <message>
+        <source>Exit status: 0 translated; 1 refused or failed (the reason on standard error); 2 wrong options.</source>
+        <translation>退出码：0 已翻译；1 被拒绝或失败（原因写在标准错误上）；2 选项有误。</translation>
+    </message>
+</context>
+<context>
     <name>DesktopInterface</name>
     <message>
         <source>Tramlex is busy with another translation or an open dialog; try again once it has finished.</source>

@@ -1,20 +1,87 @@
 #include "desktop/commandline.h"
 
-#include <QCommandLineOption>
+#include "desktop/commandlinetranslation.h"
+#include "translation/catalogue.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QStringList>
+#include <QIODevice>
+#include <QStringDecoder>
 
 #include <cstdio>
 
+namespace {
+
+const QString kTranslate = QStringLiteral("translate");
+const QString kFrom = QStringLiteral("from");
+const QString kTo = QStringLiteral("to");
+const QString kTranslateSelection = QStringLiteral("translate-selection");
+const QString kStandardInput = QStringLiteral("-");
+
+// The catalogue's spelling of a code given in any letter case; nothing for a code the
+// catalogue lacks.
+std::optional<QString> CatalogueCode(const QString& code, const LanguageRecords& catalogue)
+{
+    for (const auto& record : catalogue) {
+        if (!record->LanCode.isEmpty() && record->LanCode.compare(code, Qt::CaseInsensitive) == 0)
+            return record->LanCode;
+    }
+    return std::nullopt;
+}
+
+QString CatalogueCodes(const LanguageRecords& catalogue)
+{
+    QStringList codes;
+    for (const auto& record : catalogue) {
+        if (!record->LanCode.isEmpty() && !codes.contains(record->LanCode))
+            codes.append(record->LanCode);
+    }
+    return codes.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 void AddProgramOptions(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(QStringLiteral("Tramlex, a desktop translation assistant."));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("CommandLine", "Tramlex, a desktop translation assistant."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption(
-        QCommandLineOption(QStringLiteral("translate-selection"),
-                           QStringLiteral("Show the window and translate the text selected in any program.")));
+    parser.addOption(QCommandLineOption(
+        kTranslate,
+        QCoreApplication::translate("CommandLine", "Translates TEXT (- reads it from standard input as UTF-8), prints "
+                                                   "the translation on standard output and ends."),
+        QStringLiteral("TEXT")));
+    parser.addOption(QCommandLineOption(
+        kFrom, QCoreApplication::translate("CommandLine", "The language of the text to translate, by its code."),
+        QStringLiteral("CODE")));
+    parser.addOption(QCommandLineOption(
+        kTo, QCoreApplication::translate("CommandLine", "The language to translate into, by its code."),
+        QStringLiteral("CODE")));
+    parser.addOption(QCommandLineOption(
+        kTranslateSelection, QCoreApplication::translate(
+                                 "CommandLine", "Shows the window and translates the text selected in any program.")));
+}
+
+QString ProgramUsage()
+{
+    QCommandLineParser parser;
+    AddProgramOptions(parser);
+    // The program by its name: without an application object the parser cannot name it,
+    // with one it names the path it was started by.
+    const QString named =
+        QCoreApplication::instance() ? QCoreApplication::arguments().constFirst() : QStringLiteral("<executable_name>");
+    return parser.helpText().replace(named, QCoreApplication::applicationName()) + u'\n' +
+           QCoreApplication::translate("CommandLine", "Examples:") + u'\n' +
+           QStringLiteral("  tramlex --translate \"Good morning\" --from en --to es\n"
+                          "  tramlex --translate - --from zh-CN --to en < text.txt\n") +
+           u'\n' +
+           QCoreApplication::translate("CommandLine", "--translate asks the Tramlex that is running, if any; "
+                                                      "otherwise it translates on its own, without a window.") +
+           u'\n' +
+           QCoreApplication::translate("CommandLine", "Exit status: 0 translated; 1 refused or failed (the reason "
+                                                      "on standard error); 2 wrong options.") +
+           u'\n';
 }
 
 std::optional<int> AnswerWithoutWindows(int argc, char* argv[])
@@ -32,9 +99,7 @@ std::optional<int> AnswerWithoutWindows(int argc, char* argv[])
     // application has taken its own: an error here is not final.
     (void)parser.parse(arguments);
     if (parser.isSet(QStringLiteral("help"))) {
-        // Without an application object the parser cannot name the program.
-        print(stdout,
-              parser.helpText().replace(QLatin1String("<executable_name>"), QCoreApplication::applicationName()));
+        print(stdout, ProgramUsage());
         return 0;
     }
     if (parser.isSet(QStringLiteral("version"))) {
@@ -42,5 +107,51 @@ std::optional<int> AnswerWithoutWindows(int argc, char* argv[])
                                                     QCoreApplication::applicationVersion()));
         return 0;
     }
+    // Named even without its text: the translation then ends with the reason.
+    if (parser.optionNames().contains(kTranslate))
+        return TranslateFromCommandLine(argc, argv);
     return std::nullopt;
+}
+
+std::variant<TranslationOptions, QString> ReadTranslationOptions(const QStringList& arguments, QIODevice& input)
+{
+    QCommandLineParser parser;
+    AddProgramOptions(parser);
+    if (!parser.parse(arguments))
+        return parser.errorText();
+    if (!parser.positionalArguments().isEmpty()) {
+        return QCoreApplication::translate("CommandLine",
+                                           "Unexpected argument \"%1\": put a text of several words in quotes.")
+            .arg(parser.positionalArguments().constFirst());
+    }
+    if (parser.isSet(kTranslateSelection)) {
+        return QCoreApplication::translate("CommandLine", "--translate and --translate-selection cannot be combined.");
+    }
+    if (!parser.isSet(kFrom) || !parser.isSet(kTo)) {
+        return QCoreApplication::translate("CommandLine",
+                                           "--translate needs the language of the text (--from) and the language to "
+                                           "translate into (--to).");
+    }
+    const LanguageRecords catalogue = ParseCatalogue(CatalogueLines());
+    TranslationOptions options;
+    for (const auto& [option, code] : {std::pair(kFrom, &options.sourceCode), std::pair(kTo, &options.targetCode)}) {
+        const QString given = parser.value(option);
+        const std::optional<QString> known = CatalogueCode(given, catalogue);
+        if (!known) {
+            return QCoreApplication::translate("CommandLine",
+                                               "\"%1\" (--%2) is not a language code; the codes are: %3.")
+                .arg(given, option, CatalogueCodes(catalogue));
+        }
+        *code = *known;
+    }
+    options.text = parser.value(kTranslate);
+    if (options.text == kStandardInput) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless); // a cut sequence too
+        options.text = utf8.decode(input.readAll());
+        if (utf8.hasError())
+            return QCoreApplication::translate("CommandLine", "The standard input is not UTF-8 text.");
+    }
+    if (options.text.trimmed().isEmpty())
+        return QCoreApplication::translate("CommandLine", "There is no text to translate.");
+    return options;
 }
