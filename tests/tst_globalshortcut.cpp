@@ -4,6 +4,7 @@
 #include "desktop/globalshortcut.h"
 #include "settings/inifile.h"
 #include "settings/shortcutsetting.h"
+#include "shell/interfacetexts.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -229,6 +230,13 @@ private Q_SLOTS:
             QVERIFY(shortcut.shortcut().isEmpty());
             QVERIFY2(shortcut.failure().contains(Shown(CtrlAlt(Qt::Key_Y))), qPrintable(shortcut.failure()));
             QVERIFY2(shortcut.failure().contains(QStringLiteral("TranslateSelection")), qPrintable(shortcut.failure()));
+            // The sentence follows the interface language of the moment it is read.
+            InstallInterfaceTranslator(false);
+            const QString chinese = shortcut.failure();
+            const QString chineseKeys = Shown(CtrlAlt(Qt::Key_Y));
+            InstallInterfaceTranslator(true);
+            QVERIFY2(chinese.contains(QStringLiteral("已被其他程序占用")), qPrintable(chinese));
+            QVERIFY2(chinese.contains(chineseKeys), qPrintable(chinese));
 
             // Another key works, and clears the failure.
             QVERIFY2(shortcut.setShortcut(CtrlAlt(Qt::Key_U)), qPrintable(shortcut.failure()));
