@@ -7,6 +7,8 @@
 #include "testwindow.h"
 
 #include "desktop/desktopinterface.h"
+#include "desktop/globalshortcut.h"
+#include "desktop/selectionshortcut.h"
 #include "shell/languagelists.h"
 #include "shell/panetext.h"
 #include "translation/selectiondirection.h"
@@ -174,6 +176,40 @@ private Q_SLOTS:
                     m_window->statusPanelText(1) != m_window->texts().TxtTranslateDone);
         QCOMPARE(PaneText(*ui.mm_Source), QStringLiteral("Copied text"));
         QVERIFY(m_service->requests().isEmpty());
+    }
+
+    // The desktop-wide key, pressed as another program's keys arrive (XTEST), while the
+    // window waits in the notification area.
+    void shortcutTranslatesTheSelection()
+    {
+        Ui::TFrm_Main& ui = m_window->controls();
+        ui.CB_Source->setCurrentIndex(LastSourceEntryWithCode(*ui.CB_Source, QStringLiteral("en")));
+        ui.CB_Des->setCurrentIndex(TargetEntryWithCode(*ui.CB_Des, QStringLiteral("es")));
+        GlobalShortcut shortcut;
+        SetUpSelectionShortcut(shortcut, m_desktop, *m_window);
+        QVERIFY(shortcut.shortcut() == QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Y));
+        m_window->hide();
+        Select(QStringLiteral("primary"), QStringLiteral("Press the key"));
+
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+y")});
+        QVERIFY(xdotool.waitForFinished());
+        QTRY_COMPARE(PaneText(*ui.mm_des), QStringLiteral("[en|es] Press the key\r\n"));
+        QVERIFY(m_window->isVisible());
+    }
+
+    // A key in the settings that is not one key with its modifiers: said in the status bar,
+    // and the usual key serves instead.
+    void unreadableKeySaidInTheStatusBar()
+    {
+        StartMainWindow(m_window, ServicesSection(m_service->hostAndPort(), m_service->hostAndPort(), 10000) +
+                                      "[Shortcuts]\nTranslateSelection=Ctrl+Alt\n");
+        m_desktop.setWindow(m_window.get());
+        GlobalShortcut shortcut;
+        SetUpSelectionShortcut(shortcut, m_desktop, *m_window);
+        QVERIFY2(m_window->statusPanelText(1).contains(QStringLiteral("Ctrl+Alt")),
+                 qPrintable(m_window->statusPanelText(1)));
+        QVERIFY(shortcut.shortcut() == QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Y));
     }
 
 private:

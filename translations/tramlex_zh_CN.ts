@@ -106,6 +106,25 @@
     </message>
 </context>
 <context>
+    <name>GlobalShortcut</name>
+    <message>
+        <source>This desktop gives programs no global shortcuts, so %1 cannot be set here: bind the command “tramlex --translate-selection” to a key in the desktop's own keyboard settings instead, as the README tells.</source>
+        <translation>此桌面不向程序提供全局快捷键，因此无法在这里设置 %1：请改在桌面自己的键盘设置中为命令“tramlex --translate-selection”绑定一个按键，方法见 README。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be a global shortcut: choose one key that this keyboard has, with Ctrl, Alt or Meta (a function key may stand alone), as %2 in section [%3] of System.ini.</source>
+        <translation>%1 不能用作全局快捷键：请在 System.ini 的 [%3] 节中将 %2 设为本键盘上的一个键，并配合 Ctrl、Alt 或 Meta（功能键可单独使用）。</translation>
+    </message>
+    <message>
+        <source>The shortcut %1 is taken by another program: choose another one as %2 in section [%3] of System.ini, or leave that value empty to turn the shortcut off.</source>
+        <translation>快捷键 %1 已被其他程序占用：请在 System.ini 的 [%3] 节中为 %2 另选一个快捷键，或将该值留空以关闭快捷键。</translation>
+    </message>
+    <message>
+        <source>The X server refused the shortcut %1 (error %4): choose another one as %2 in section [%3] of System.ini.</source>
+        <translation>X 服务器拒绝了快捷键 %1（错误 %4）：请在 System.ini 的 [%3] 节中为 %2 另选一个快捷键。</translation>
+    </message>
+</context>
+<context>
     <name>InterfaceTexts</name>
     <message>
         <source>Tramlex V1.5</source>
@@ -525,6 +544,10 @@
     <message>
         <source>the disk is full.</source>
         <translation>磁盘已满。</translation>
+    </message>
+    <message>
+        <source>The value “%1” of %2 in section [%3] of System.ini is not one key with its modifiers (such as Ctrl+Alt+Y): the shortcut %4 is used instead.</source>
+        <translation>System.ini 的 [%3] 节中 %2 的值“%1”不是带修饰键的单个按键（例如 Ctrl+Alt+Y）：改用快捷键 %4。</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "desktop/commandline.h"
 #include "desktop/desktopinterface.h"
+#include "desktop/globalshortcut.h"
+#include "desktop/selectionshortcut.h"
 #include "desktop/singleinstance.h"
 #include "shell/mainwindow.h"
 
@@ -46,6 +48,9 @@ int main(int argc, char* argv[])
     TFrm_Main window;
     desktop.setWindow(&window);
     window.show();
+
+    GlobalShortcut shortcut;
+    SetUpSelectionShortcut(shortcut, desktop, window);
     if (translateSelection)
         QTimer::singleShot(0, &desktop, &DesktopInterface::TranslateSelection);
     return QApplication::exec();

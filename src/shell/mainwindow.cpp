@@ -192,6 +192,12 @@ void TFrm_Main::startSession()
     ApplyProxyState();
 }
 
+const IniFile& TFrm_Main::settingsAtStart() const
+{
+    static const IniFile none;
+    return FSession ? FSession->settingsAtStart() : none;
+}
+
 TranslationSession& TFrm_Main::session()
 {
     // Tried again: the settings file may have been mended meanwhile, and the reason is

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class IniFile;
 class QKeyEvent;
 class QLabel;
 class QNetworkAccessManager;
@@ -42,6 +43,8 @@ public:
     const InterfaceTexts& texts() const { return FTexts; }
     QString statusPanelText(int panel) const;
     void setStatusPanelText(int panel, const QString& text);
+    // The settings file as the window read it at start-up (empty when it could not be read).
+    const IniFile& settingsAtStart() const;
     // Whether a dialog or box that a button opens is queued or open.
     bool isModalPending() const { return FModal.isBusy(); }
 

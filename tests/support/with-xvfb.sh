@@ -35,6 +35,12 @@ fi
 
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+# Under AddressSanitizer: its strict string checks take the strndup() of a name that is not
+# NUL-terminated within its length, which libxkbcommon-x11 does (legally) when Qt reads the
+# X keymap, for an overflow.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 status=0
 "$@" || status=$?
 exit $status
