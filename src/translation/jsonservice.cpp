@@ -112,9 +112,13 @@ QString TranslationFromLookup(const JsonLookup& lookup, const QString& sourceCod
 }
 
 QString TranslateByApi(QNetworkAccessManager& http, const QString& host, const QString& encodedText,
-                       const QString& sourceCode, const QString& targetCode, int timeoutMs)
+                       const QString& sourceCode, const QString& targetCode, int timeoutMs,
+                       std::optional<ServiceOutcome>* answered)
 {
     const QUrl url(BuildTranslateUrl(host, encodedText, sourceCode, targetCode));
-    return TranslationFromLookup(FetchJsonValue(http, url, QStringLiteral("responseData.translatedText"), timeoutMs),
-                                 sourceCode, targetCode);
+    const JsonLookup lookup = FetchJsonValue(http, url, QStringLiteral("responseData.translatedText"), timeoutMs);
+    QString translation = TranslationFromLookup(lookup, sourceCode, targetCode);
+    if (answered)
+        *answered = lookup.outcome;
+    return translation;
 }

@@ -43,6 +43,8 @@ QString DecodeCharacterReferences(QString text);
 // TramlexError quoting what the service said about it.
 QString TranslationFromLookup(const JsonLookup& lookup, const QString& sourceCode = {}, const QString& targetCode = {});
 
-// Sends the encoded text to the JSON service on host and returns the translation.
+// Sends the encoded text to the JSON service on host and returns the translation; what the
+// reply says about who answered goes to *answered when it says it.
 QString TranslateByApi(QNetworkAccessManager& http, const QString& host, const QString& encodedText,
-                       const QString& sourceCode, const QString& targetCode, int timeoutMs);
+                       const QString& sourceCode, const QString& targetCode, int timeoutMs,
+                       std::optional<ServiceOutcome>* answered = nullptr);

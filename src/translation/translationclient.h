@@ -35,6 +35,10 @@ public:
     QString DetectLanguage(const QString& text);
 
     const ServiceSettings& settings() const { return m_settings; }
+    // Who answered the last translation: the built-in service's engine ("dictionary",
+    // "opencc", "apertium", "none"), an online engine by its name ("DeepL API"), or the
+    // host of a service the settings name. Empty until a translation has succeeded.
+    const QString& lastAnswer() const { return m_lastAnswer; }
 
     // Requests for the program's built-in service go through its own client (no proxy,
     // its token) instead of the two clients above.
@@ -47,4 +51,5 @@ private:
     QNetworkAccessManager& m_webFormHttp;
     ServiceSettings m_settings;
     BuiltInServiceAccess* m_builtInHttp = nullptr;
+    QString m_lastAnswer;
 };

@@ -48,7 +48,8 @@ QNetworkRequest BuildWebFormRequest(const QString& host, qsizetype bodyLength, c
 }
 
 QString PostWebForm(QNetworkAccessManager& http, const QString& host, const QString& encodedText,
-                    const QString& sourceCode, const QString& targetCode, int timeoutMs)
+                    const QString& sourceCode, const QString& targetCode, int timeoutMs,
+                    std::optional<ServiceOutcome>* answered)
 {
     const QByteArray body = BuildWebFormBody(encodedText, sourceCode, targetCode);
     const QNetworkRequest request =
@@ -60,6 +61,8 @@ QString PostWebForm(QNetworkAccessManager& http, const QString& host, const QStr
             throw TranslationRefused(*outcome, sourceCode, targetCode, QString::fromLatin1(reply.reason));
         throw TramlexError(reply.statusLine());
     }
+    if (answered)
+        *answered = ServiceOutcome::fromHeader(reply.header(kOutcomeHeader));
     // The system's narrow code page is UTF-8 here: the round trip through it that a
     // single-byte system makes changes nothing, so the decoded page goes on as it is.
     return DecodeReplyBody(reply.body, reply.header("Content-Type"));

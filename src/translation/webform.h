@@ -1,8 +1,12 @@
 #pragma once
 
+#include "service/refusal.h"
+
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QString>
+
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -26,6 +30,8 @@ QNetworkRequest BuildWebFormRequest(const QString& host, qsizetype bodyLength, c
 // Posts the form through the web-form client (modal, with the deadline) and returns the
 // page decoded by the charset of its Content-Type. A reply status outside 2xx, redirects
 // included, throws TranslationRefused when the reply tells why in words this program
-// reads, else TramlexError with the status line ("HTTP/1.1 302 Found").
+// reads, else TramlexError with the status line ("HTTP/1.1 302 Found"). What the reply says
+// about who answered goes to *answered when it says it.
 QString PostWebForm(QNetworkAccessManager& http, const QString& host, const QString& encodedText,
-                    const QString& sourceCode, const QString& targetCode, int timeoutMs);
+                    const QString& sourceCode, const QString& targetCode, int timeoutMs,
+                    std::optional<ServiceOutcome>* answered = nullptr);
