@@ -125,6 +125,21 @@
     </message>
 </context>
 <context>
+    <name>HistoryStore</name>
+    <message>
+        <source>The history file %1 was written by a newer version of Tramlex; it is left as it is and translations are not recorded.</source>
+        <translation>历史记录文件 %1 由较新版本的 Tramlex 写入，已保持原样，翻译不会被记录。</translation>
+    </message>
+    <message>
+        <source>The history file %1 could not be read; it was kept as %2 and a new history was started.</source>
+        <translation>无法读取历史记录文件 %1，已将其保留为 %2，并开始了新的历史记录。</translation>
+    </message>
+    <message>
+        <source>The history file %1 cannot be opened (%2); translations are not recorded.</source>
+        <translation>无法打开历史记录文件 %1（%2），翻译不会被记录。</translation>
+    </message>
+</context>
+<context>
     <name>InterfaceTexts</name>
     <message>
         <source>Tramlex V1.5</source>

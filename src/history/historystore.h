@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <QVariant>
@@ -57,7 +56,8 @@ public:
     // used at all; else empty.
     QString notice() const;
 
-    // The most entries kept; past it, the oldest unstarred entries go (at the next record).
+    // The most entries kept (at least 1); past it, the oldest unstarred entries go, at once
+    // and at every record (never the entry just recorded).
     void setLimit(int maxEntries);
     int limit() const { return m_limit; }
 
@@ -113,7 +113,8 @@ public:
     explicit HistoryRecorder(const QString& path, QObject* parent = nullptr);
     ~HistoryRecorder() override;
 
-    // Queued; returns at once. Dropped while the recorder is switched off.
+    // Queued; returns at once. A null time is the moment of the call. Dropped while the
+    // recorder is switched off.
     void record(HistoryEntry entry);
     // The settings switch: off, record() keeps nothing (the queries still work).
     void setEnabled(bool on);
@@ -124,9 +125,11 @@ public:
     // context is gone by then. context must live on this recorder's thread (the window).
     void withStore(std::function<QVariant(HistoryStore&)> fn, QObject* context, std::function<void(QVariant)> done);
 
+    // Both signals are emitted on this recorder's thread, from its event loop.
 Q_SIGNALS:
     void recorded(qint64 id);
-    // The store's notice, once, when it has one after opening.
+    // The store's notice, once, when it has one after opening (a connection made right
+    // after the recorder is made does not miss it).
     void noticeRaised(QString sentence);
 
 private:
