@@ -1,0 +1,72 @@
+#include "history/historystore.h"
+
+namespace {
+
+// A field in double quotes, its own quotes doubled: how both formats carry separators, line
+// breaks and quotes inside a field.
+QString Quoted(const QString& field)
+{
+    QString quoted = field;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+bool HasAny(const QString& text, QStringView characters)
+{
+    for (const QChar c : characters) {
+        if (text.contains(c))
+            return true;
+    }
+    return false;
+}
+
+QString AnkiField(const QString& field)
+{
+    return HasAny(field, u"\t\r\n\"") || field.startsWith(u'#') ? Quoted(field) : field;
+}
+
+QString CsvField(const QString& field)
+{
+    return HasAny(field, u",\r\n\"") ? Quoted(field) : field;
+}
+
+// A text a spreadsheet would run as a formula keeps its first character as text.
+QString CsvText(const QString& text)
+{
+    static constexpr QStringView kFormulaStarts = u"=+-@\t\r";
+    if (!text.isEmpty() && kFormulaStarts.contains(text.front()))
+        return CsvField(u'\'' + text);
+    return CsvField(text);
+}
+
+} // namespace
+
+QByteArray AnkiExport(const QList<HistoryEntry>& entries)
+{
+    QString text = QStringLiteral("#separator:tab\n#html:false\n");
+    for (const HistoryEntry& entry : entries) {
+        const QString back = entry.reading.isEmpty() ? entry.result : entry.reading + u'\n' + entry.result;
+        text += AnkiField(entry.sourceText) + u'\t' + AnkiField(back) + u'\n';
+    }
+    return text.toUtf8();
+}
+
+QByteArray CsvExport(const QList<HistoryEntry>& entries)
+{
+    QString text =
+        QStringLiteral("Time (UTC),Source language,Target language,Source text,Result,Reading,Engine,Starred\r\n");
+    for (const HistoryEntry& entry : entries) {
+        const QStringList fields = {
+            entry.time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            CsvField(entry.sourceCode),
+            CsvField(entry.targetCode),
+            CsvText(entry.sourceText),
+            CsvText(entry.result),
+            CsvText(entry.reading),
+            CsvText(entry.engine),
+            entry.starred ? QStringLiteral("1") : QStringLiteral("0"),
+        };
+        text += fields.join(u',') + QStringLiteral("\r\n");
+    }
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
