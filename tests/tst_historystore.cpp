@@ -118,6 +118,8 @@ void TestHistoryStore::search_data()
     QTest::newRow("percent sign is literal") << QStringLiteral("%") << QStringList{QStringLiteral("100% sure")};
     QTest::newRow("percent after a digit") << QStringLiteral("0%") << QStringList{QStringLiteral("100% sure")};
     QTest::newRow("underscore is literal") << QStringLiteral("_") << QStringList{QStringLiteral("snake_case names")};
+    QTest::newRow("underscore after a letter, any case")
+        << QStringLiteral("E_") << QStringList{QStringLiteral("snake_case names")};
     QTest::newRow("underscore in a long word")
         << QStringLiteral("e_c") << QStringList{QStringLiteral("snake_case names")};
     QTest::newRow("quote in a long word")

@@ -35,7 +35,10 @@ const char* const kCreateV1[] = {
 const char* const kMigrateToV2[] = {
     "ALTER TABLE entries ADD COLUMN reading TEXT NOT NULL DEFAULT ''",
     "ALTER TABLE entries ADD COLUMN starred INTEGER NOT NULL DEFAULT 0",
-    "CREATE INDEX entries_starred ON entries(starred, time)",
+    // Entries are ordered by id, the order they were recorded in (a clock set back changes
+    // nothing): the time index goes.
+    "DROP INDEX IF EXISTS entries_time",
+    "CREATE INDEX entries_starred ON entries(starred)",
     "CREATE VIRTUAL TABLE entries_fts USING fts5("
     " source_text, result, reading, content='entries', content_rowid='id', tokenize='trigram')",
     "INSERT INTO entries_fts(entries_fts) VALUES('rebuild')",
@@ -55,8 +58,8 @@ const char* const kMigrateToV2[] = {
     " END",
 };
 
-const QString kColumns =
-    QStringLiteral("id, time, source_code, target_code, source_text, result, engine, reading, starred");
+const QString kColumns = QStringLiteral(
+    "e.id, e.time, e.source_code, e.target_code, e.source_text, e.result, e.engine, e.reading, e.starred");
 
 // SQLite's primary result codes (the low byte of an extended one) that mean the file is not
 // a usable database of ours.
@@ -332,7 +335,7 @@ void HistoryStore::setLimit(int maxEntries)
     const QSqlDatabase database = d->db();
     QSqlQuery query(database);
     query.prepare(QStringLiteral("DELETE FROM entries WHERE id IN (SELECT id FROM entries WHERE starred = 0"
-                                 " ORDER BY time, id LIMIT max(0, (SELECT count(*) FROM entries) - ?))"));
+                                 " ORDER BY id LIMIT max(0, (SELECT count(*) FROM entries) - ?))"));
     query.addBindValue(m_limit);
     query.exec();
     d->count = -1;
@@ -373,7 +376,7 @@ qint64 HistoryStore::record(const HistoryEntry& entry)
     if (d->count > m_limit) {
         QSqlQuery prune(database);
         prune.prepare(QStringLiteral("DELETE FROM entries WHERE id IN (SELECT id FROM entries WHERE starred = 0"
-                                     " AND id != ? ORDER BY time, id LIMIT ?)"));
+                                     " AND id != ? ORDER BY id LIMIT ?)"));
         prune.addBindValue(id);
         prune.addBindValue(d->count - m_limit);
         if (!prune.exec()) {
@@ -397,7 +400,7 @@ QList<HistoryEntry> HistoryStore::latest(int count, int offset) const
         return {};
     QSqlQuery query(d->db());
     query.setForwardOnly(true);
-    query.prepare(u"SELECT " + kColumns + u" FROM entries ORDER BY time DESC, id DESC LIMIT ? OFFSET ?");
+    query.prepare(u"SELECT " + kColumns + u" FROM entries AS e ORDER BY id DESC LIMIT ? OFFSET ?");
     query.addBindValue(count);
     query.addBindValue(qMax(0, offset));
     if (!query.exec())
@@ -419,18 +422,30 @@ QList<HistoryEntry> HistoryStore::search(const QString& words, int count) const
         // The trigram index finds substrings of three characters or more only.
         if (word.size() >= 3) {
             phrases.append(FtsPhrase(word));
+        } else if (word.toUpper() == word && word.toLower() == word) {
+            // Nothing with a letter case (Chinese, digits, signs): a plain substring test,
+            // much quicker than LIKE over every entry.
+            patterns.append(word);
+            conditions.append(QStringLiteral("(instr(e.source_text, ?) OR instr(e.result, ?) OR instr(e.reading, ?))"));
         } else {
             patterns.append(ContainsPattern(word));
-            conditions.append(QStringLiteral("(source_text LIKE ? ESCAPE '\\' OR result LIKE ? ESCAPE '\\'"
-                                             " OR reading LIKE ? ESCAPE '\\')"));
+            conditions.append(QStringLiteral("(e.source_text LIKE ? ESCAPE '\\' OR e.result LIKE ? ESCAPE '\\'"
+                                             " OR e.reading LIKE ? ESCAPE '\\')"));
         }
     }
-    if (!phrases.isEmpty())
-        conditions.prepend(QStringLiteral("id IN (SELECT rowid FROM entries_fts WHERE entries_fts MATCH ?)"));
+    // With words for the index, its matches are walked newest first and the walk stops at
+    // `count`: no sort of every match.
+    QString sql = u"SELECT " + kColumns;
+    if (!phrases.isEmpty()) {
+        conditions.prepend(QStringLiteral("entries_fts MATCH ?"));
+        sql += u" FROM entries_fts CROSS JOIN entries AS e ON e.id = entries_fts.rowid WHERE " +
+               conditions.join(QStringLiteral(" AND ")) + u" ORDER BY entries_fts.rowid DESC LIMIT ?";
+    } else {
+        sql += u" FROM entries AS e WHERE " + conditions.join(QStringLiteral(" AND ")) + u" ORDER BY e.id DESC LIMIT ?";
+    }
     QSqlQuery query(d->db());
     query.setForwardOnly(true);
-    query.prepare(u"SELECT " + kColumns + u" FROM entries WHERE " + conditions.join(QStringLiteral(" AND ")) +
-                  u" ORDER BY time DESC, id DESC LIMIT ?");
+    query.prepare(sql);
     if (!phrases.isEmpty())
         query.addBindValue(phrases.join(u' '));
     for (const QString& pattern : patterns) {
@@ -482,7 +497,7 @@ QList<HistoryEntry> HistoryStore::wordBook() const
         return {};
     QSqlQuery query(d->db());
     query.setForwardOnly(true);
-    if (!query.exec(u"SELECT " + kColumns + u" FROM entries WHERE starred = 1 ORDER BY time, id"))
+    if (!query.exec(u"SELECT " + kColumns + u" FROM entries AS e WHERE starred = 1 ORDER BY id"))
         return {};
     return Entries(query);
 }

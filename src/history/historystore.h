@@ -64,12 +64,13 @@ public:
     // Adds the entry (its id is ignored; a null time means now) and returns the new id, 0 on
     // failure.
     qint64 record(const HistoryEntry& entry);
-    // Newest first.
+    // Newest first: in the order they were recorded (a clock set back changes nothing).
     QList<HistoryEntry> latest(int count, int offset = 0) const;
     // The entries whose source text, result or reading hold every word of `words` (split at
     // white space) anywhere, letter case aside; newest first. Words of three characters or
-    // more go through the full-text index, shorter ones are matched literally (a "%" or "_"
-    // is that character).
+    // more go through the full-text index (trigrams); shorter ones are looked for in every
+    // entry, literally (a "%" or "_" is that character): with SQL's LIKE, or a plain
+    // substring test when they have no letter case (Chinese, digits, signs).
     QList<HistoryEntry> search(const QString& words, int count) const;
     bool remove(qint64 id);
     // Removes every history entry that is not in the word book.
