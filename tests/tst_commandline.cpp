@@ -111,7 +111,8 @@ public:
             break;
         case Answer::GoesAway:
             QMetaObject::invokeMethod(
-                qApp, [] { QDBusConnection::disconnectFromBus(kConnection); }, Qt::QueuedConnection);
+                QCoreApplication::instance(), [] { QDBusConnection::disconnectFromBus(kConnection); },
+                Qt::QueuedConnection);
             break;
         }
         return true;

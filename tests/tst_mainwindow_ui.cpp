@@ -339,10 +339,12 @@ private Q_SLOTS:
     {
         StartMainWindow(m_window);
         const MainMenus& menus = m_window->menus();
+        // The history (after a separator) in both panes' menus and before Exit in the tray's.
         QCOMPARE(ItemNames(*menus.PopupMenu1),
-                 (QStringList{"N2", "N3", "N4", "N5", "N6", "N8", "N7", "N9", "CtrlSpace1"}));
-        QCOMPARE(ItemNames(*menus.PopupMenu2), (QStringList{"N11", "N12", "N13", "N14", "N15", "N17", "N18"}));
-        QCOMPARE(ItemNames(*menus.PopupMenu4), (QStringList{"N16", "TranslationServices1", "N19"}));
+                 (QStringList{"N2", "N3", "N4", "N5", "N6", "N8", "N7", "N9", "CtrlSpace1", "", "History1"}));
+        QCOMPARE(ItemNames(*menus.PopupMenu2),
+                 (QStringList{"N11", "N12", "N13", "N14", "N15", "N17", "N18", "", "History1"}));
+        QCOMPARE(ItemNames(*menus.PopupMenu4), (QStringList{"N16", "TranslationServices1", "History1", "N19"}));
         QCOMPARE(menus.TrayIcon1->contextMenu(), menus.PopupMenu4);
         QCOMPARE(menus.TrayIcon1->icon().cacheKey(), QApplication::windowIcon().cacheKey());
         // both panes wrap and the shortcut is on at every start

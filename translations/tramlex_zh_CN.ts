@@ -1083,4 +1083,15 @@
         <translation>无法保存 %1：%2</translation>
     </message>
 </context>
+<context>
+    <name>WindowHistory</name>
+    <message>
+        <source>&amp;History...</source>
+        <translation>历史记录(&amp;H)...</translation>
+    </message>
+    <message>
+        <source>The translations made, found again by their words, and the word book (Ctrl+H)</source>
+        <translation>翻译过的内容，可按词语查找，以及生词本（Ctrl+H）</translation>
+    </message>
+</context>
 </TS>

@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "core/errors.h"
+#include "history/historystore.h"
 #include "settings/proxystate.h"
 #include "settings/settingsfile.h"
 #include "shell/about.h"
@@ -20,6 +21,7 @@
 #include "shell/translationservices.h"
 #include "shell/traywindow.h"
 #include "shell/waitcursor.h"
+#include "shell/windowhistory.h"
 #include "shell/windowplacement.h"
 #include "translation/refusalwording.h"
 #include "translation/selectiondirection.h"
@@ -31,6 +33,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDate>
+#include <QDateTime>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -123,6 +126,9 @@ void TFrm_Main::FormCreate()
     connect(FTray, &TrayWindowState::iconDoubleClicked, this, &TFrm_Main::TrayIcon1DblClick);
     InitMainWindow();
     hookPanes();
+    FHistory = new WindowHistory(*this, FMenus, settingsAtStart());
+    connect(FHistory, &WindowHistory::entryChosen, this, &TFrm_Main::UseHistoryEntry);
+    connect(FHistory, &WindowHistory::notice, this, [this](const QString& notice) { setStatusPanelText(1, notice); });
     setStatusPanelText(3, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     if (!FSession)
         throw TramlexError(FSessionFailure); // the window stands; its commands say the same
@@ -456,6 +462,7 @@ void TFrm_Main::btn_TranslateClick()
             return;
         }
         AppendLine(*ui->mm_des, translation);
+        recordTranslation(PaneText(*ui->mm_Source), source->LanCode, target->LanCode, translation);
         if (ui->cb_Scoll->isChecked())
             ScrollToEnd(*ui->mm_des);
         failed.dismiss();
@@ -544,7 +551,40 @@ void TFrm_Main::chooseDirectionFor(const QString& aText)
 QString TFrm_Main::TranslateText(const QString& aText, const QString& aSourceCode, const QString& aTargetCode)
 {
     const BusyScope busy(FBusy);
-    return session().client().translate(aText, aSourceCode, aTargetCode);
+    QString translation = session().client().translate(aText, aSourceCode, aTargetCode);
+    recordTranslation(aText, aSourceCode, aTargetCode, translation);
+    return translation;
+}
+
+void TFrm_Main::recordTranslation(const QString& aText, const QString& aSourceCode, const QString& aTargetCode,
+                                  const QString& aResult)
+{
+    HistoryEntry entry;
+    entry.time = QDateTime::currentDateTimeUtc();
+    entry.sourceCode = aSourceCode;
+    entry.targetCode = aTargetCode;
+    entry.sourceText = aText;
+    entry.result = aResult;
+    entry.engine = session().client().lastAnswer();
+    FHistory->record(std::move(entry));
+}
+
+void TFrm_Main::UseHistoryEntry(const HistoryEntry& aEntry)
+{
+    RunReportingErrors(this, [this, &aEntry] {
+        if (FBusy)
+            return; // one request at a time
+        QTextCursor cursor(ui->mm_Source->document());
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(aEntry.sourceText);
+        ui->mm_Source->setTextCursor(cursor);
+        ui->mm_des->setPlainText(aEntry.result);
+        if (const int entry = LastSourceEntryWithCode(*ui->CB_Source, aEntry.sourceCode); entry >= 0)
+            ui->CB_Source->setCurrentIndex(entry);
+        if (const int entry = TargetEntryWithCode(*ui->CB_Des, aEntry.targetCode); entry >= 0)
+            ui->CB_Des->setCurrentIndex(entry);
+        FTray->restore();
+    });
 }
 
 QString TFrm_Main::DetectText(const QString& aText)

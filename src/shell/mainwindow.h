@@ -21,6 +21,8 @@ class QLabel;
 class QNetworkAccessManager;
 class TranslationSession;
 class TrayWindowState;
+class WindowHistory;
+struct HistoryEntry;
 
 namespace Ui {
 class TFrm_Main;
@@ -112,6 +114,12 @@ public:
     // throw TramlexError (TranslationRefused when the service declined).
     QString TranslateText(const QString& aText, const QString& aSourceCode, const QString& aTargetCode);
     QString DetectText(const QString& aText);
+    // Puts a translation from the history back: its text into the source pane (Ctrl+Z
+    // brings the previous one back), its result into the target pane, its languages into
+    // the lists.
+    void UseHistoryEntry(const HistoryEntry& aEntry);
+    // The history: its recorder, the command that opens its window.
+    WindowHistory& history() { return *FHistory; }
     void ApplyInterfaceLanguage(bool aIsEnglish);
     void LoadLanguages(bool aIsEnglish);
     void SaveProxyData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
@@ -162,6 +170,10 @@ private:
     StatusBarPanels FStatusPanels;
     DeferredModal FModal{*this};
     TrayWindowState* FTray = nullptr;
+    WindowHistory* FHistory = nullptr;
+    // Keeps a translation that succeeded in the history.
+    void recordTranslation(const QString& aText, const QString& aSourceCode, const QString& aTargetCode,
+                           const QString& aResult);
     bool FBusy = false;
     bool FShown = false;
     bool FPreferencesApplied = false; // written only once the stored ones are in place
