@@ -5,6 +5,7 @@
 #include "testenv.h"
 #include "testwindow.h"
 
+#include "shell/languagelists.h"
 #include "shell/mainwindow.h"
 #include "shell/speaker.h"
 #include "ui_mainwindow.h"
@@ -185,6 +186,45 @@ private Q_SLOTS:
         ui().mm_Source->setPlainText(QStringLiteral(" \n "));
         ui().ReadAloud1->trigger();
         QCOMPARE(m_said.size(), 0);
+    }
+
+    // A source of no known language (the detect entry, the unknown one) is detected first,
+    // and the lists stay as they are; a detection that fails is said in status panel 1.
+    void sourceDetectedFirst_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QByteArray>("detected");
+        QTest::addColumn<QString>("language"); // empty: nothing is read
+        QTest::newRow("detect entry: French") << int(kDetectEntry) << QByteArray("fr") << "fr_FR";
+        QTest::newRow("unknown: German") << -1 << QByteArray("de") << "de_DE";
+        QTest::newRow("detect entry: nothing detected") << int(kDetectEntry) << QByteArray("") << "";
+    }
+    void sourceDetectedFirst()
+    {
+        QFETCH(int, entry);
+        QFETCH(QByteArray, detected);
+        QFETCH(QString, language);
+        startWindow();
+        m_json->setReply(FakeHttpServer::json("{\"responseData\":{\"language\":\"" + detected +
+                                              "\",\"isReliable\":true,\"confidence\":0.9},"
+                                              "\"responseDetails\":null,\"responseStatus\":200}"));
+        m_window->setSpeaker(std::make_unique<RecordingSpeaker>(m_said, m_stops));
+        if (entry < 0)
+            select(*ui().CB_Source, QStringLiteral("未知"));
+        else
+            ui().CB_Source->setCurrentIndex(entry);
+        const int chosen = ui().CB_Source->currentIndex();
+        ui().mm_Source->setPlainText(QStringLiteral("Bonjour"));
+        ui().ReadAloud1->trigger();
+        QCOMPARE(ui().CB_Source->currentIndex(), chosen);
+        if (language.isEmpty()) {
+            QCOMPARE(m_said.size(), 0);
+            QCOMPARE(m_window->statusPanelText(1), QStringLiteral("检测语言失败"));
+            return;
+        }
+        QCOMPARE(m_said.size(), 1);
+        QCOMPARE(m_said.first().language.name(), language);
+        QCOMPARE(m_json->requests().size(), 1);
     }
 
     // The best voice for a language among those an engine lists.
