@@ -67,6 +67,13 @@ const TextRow kTexts[] = {
     {"N15", "text", "清除", "Clear"},
     {"N17", "text", "保存文本", "Save text"},
     {"N18", "text", "自动换行", "Auto newLine"},
+    {"ReadAloud1", "text", "朗读", "Read aloud"},
+    {"StopReading1", "text", "停止朗读", "Stop reading"},
+    {"ReadAloud2", "text", "朗读", "Read aloud"},
+    {"StopReading2", "text", "停止朗读", "Stop reading"},
+    {"btn_swap", "text", "⇄", "⇄"},
+    {"btn_swap", "accessibleName", "交换语言", "Swap languages"},
+    {"btn_swap", "toolTip", "交换语言 (Ctrl+Shift+S)", "Swap languages (Ctrl+Shift+S)"},
     {"English1", "text", "English", "English"},
     {"N1", "text", "中文", "中文"},
     {"N16", "text", "显示", "Display"},
@@ -314,7 +321,8 @@ private Q_SLOTS:
         StartMainWindow(m_window);
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QStringList expected{"CB_Source", "CB_Des", "btn_Translate", "chk_onTop", "cb_Scoll", "mm_Source", "mm_des"};
+        QStringList expected{"CB_Source", "btn_swap", "CB_Des",    "btn_Translate",
+                             "chk_onTop", "cb_Scoll", "mm_Source", "mm_des"};
         for (const char* name : kSideBar)
             expected.append(QString::fromLatin1(name));
         expected += QStringList{"btn_lan", "btn_set", "btn_proxy", "btn_services", "btn_about"};
@@ -339,11 +347,13 @@ private Q_SLOTS:
     {
         StartMainWindow(m_window);
         const MainMenus& menus = m_window->menus();
-        // The history (after a separator) in both panes' menus and before Exit in the tray's.
+        // Reading aloud, then the history (after a separator) in both panes' menus; the history
+        // before Exit in the notification area's.
         QCOMPARE(ItemNames(*menus.PopupMenu1),
-                 (QStringList{"N2", "N3", "N4", "N5", "N6", "N8", "N7", "N9", "CtrlSpace1", "", "History1"}));
-        QCOMPARE(ItemNames(*menus.PopupMenu2),
-                 (QStringList{"N11", "N12", "N13", "N14", "N15", "N17", "N18", "", "History1"}));
+                 (QStringList{"N2", "N3", "N4", "N5", "N6", "N8", "N7", "N9", "CtrlSpace1", "ReadAloud1",
+                              "StopReading1", "", "History1"}));
+        QCOMPARE(ItemNames(*menus.PopupMenu2), (QStringList{"N11", "N12", "N13", "N14", "N15", "N17", "N18",
+                                                            "ReadAloud2", "StopReading2", "", "History1"}));
         QCOMPARE(ItemNames(*menus.PopupMenu4), (QStringList{"N16", "TranslationServices1", "History1", "N19"}));
         QCOMPARE(menus.TrayIcon1->contextMenu(), menus.PopupMenu4);
         QCOMPARE(menus.TrayIcon1->icon().cacheKey(), QApplication::windowIcon().cacheKey());

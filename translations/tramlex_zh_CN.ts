@@ -634,6 +634,13 @@
     </message>
 </context>
 <context>
+    <name>Speaker</name>
+    <message>
+        <source>Reading aloud is not available: %1</source>
+        <translation>无法朗读：%1</translation>
+    </message>
+</context>
+<context>
     <name>TFrm_About</name>
     <message>
         <source>Translations come from online translation services.</source>
@@ -916,6 +923,30 @@
     <message>
         <source>No text is selected: select a text in any program, or copy it, and try again.</source>
         <translation>没有选中的文字：请在任意程序中选中或复制文字后再试。</translation>
+    </message>
+    <message>
+        <source>Swap languages</source>
+        <translation>交换语言</translation>
+    </message>
+    <message>
+        <source>Swap languages (Ctrl+Shift+S)</source>
+        <translation>交换语言 (Ctrl+Shift+S)</translation>
+    </message>
+    <message>
+        <source>Turns the direction round: the aim language becomes the original language and the other way round, and a translation in the lower pane becomes the original text.</source>
+        <translation>调换翻译方向：目标语言成为源语言，源语言成为目标语言；译文框中的译文成为新的原文。</translation>
+    </message>
+    <message>
+        <source>Read aloud</source>
+        <translation>朗读</translation>
+    </message>
+    <message>
+        <source>Stop reading</source>
+        <translation>停止朗读</translation>
+    </message>
+    <message>
+        <source>There is no voice to read %1 aloud</source>
+        <translation>没有可朗读%1的语音</translation>
     </message>
 </context>
 <context>

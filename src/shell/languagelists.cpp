@@ -73,3 +73,27 @@ void SelectDetectedLanguage(QComboBox& source, const QString& code)
     if (const int entry = LastSourceEntryWithCode(source, code); entry >= 0)
         source.setCurrentIndex(entry);
 }
+
+std::optional<SwappedEntries> SwapLanguageEntries(const LanguageRecords& records, int sourceEntry, int targetEntry)
+{
+    const auto inTarget = [](const TTransLan& record) { return record.CName != QStringView(kUnknownCName); };
+    const qsizetype sourceRecord = sourceEntry - kFirstSourceLanguage;
+    if (sourceRecord < 0 || sourceRecord >= qsizetype(records.size()) || !inTarget(*records[sourceRecord]) ||
+        targetEntry < 0)
+        return std::nullopt;
+    // Entries of the target list count the records it shows; the source list shows them all.
+    SwappedEntries swapped;
+    int shown = 0;
+    for (qsizetype i = 0; i < qsizetype(records.size()); ++i) {
+        if (!inTarget(*records[i]))
+            continue;
+        if (i == sourceRecord)
+            swapped.target = shown;
+        if (shown == targetEntry)
+            swapped.source = int(kFirstSourceLanguage + i);
+        ++shown;
+    }
+    if (swapped.source < 0)
+        return std::nullopt;
+    return swapped;
+}

@@ -2,6 +2,8 @@
 
 #include "translation/catalogue.h"
 
+#include <optional>
+
 class QComboBox;
 struct InterfaceTexts;
 
@@ -36,3 +38,18 @@ void SelectQuickDirection(QComboBox& source, QComboBox& target, const InterfaceT
 // Selects the source entry of the language the service detected (see
 // LastSourceEntryWithCode); a code no entry has leaves the list as it is.
 void SelectDetectedLanguage(QComboBox& source, const QString& code);
+
+// The entries of both lists that the swap button selects.
+struct SwappedEntries
+{
+    int source = -1;
+    int target = -1;
+
+    bool operator==(const SwappedEntries&) const = default;
+};
+
+// What the swap button does with the lists as FillLanguageLists built them from these
+// records: the target's language becomes the source and the source's the target. Nothing
+// when the source entry is no language (the detect entry, a quick direction), is the
+// unknown one (no target entry has it), or either entry is out of range.
+std::optional<SwappedEntries> SwapLanguageEntries(const LanguageRecords& records, int sourceEntry, int targetEntry);

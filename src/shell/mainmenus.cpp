@@ -30,10 +30,12 @@ void UseAsContextMenu(QPlainTextEdit& pane, QMenu& menu)
 MainMenus BuildMainMenus(QWidget& owner, Ui::TFrm_Main& ui)
 {
     MainMenus menus;
-    menus.PopupMenu1 = MakeMenu(owner, QStringLiteral("PopupMenu1"),
-                                {ui.N2, ui.N3, ui.N4, ui.N5, ui.N6, ui.N8, ui.N7, ui.N9, ui.CtrlSpace1});
+    menus.PopupMenu1 = MakeMenu(
+        owner, QStringLiteral("PopupMenu1"),
+        {ui.N2, ui.N3, ui.N4, ui.N5, ui.N6, ui.N8, ui.N7, ui.N9, ui.CtrlSpace1, ui.ReadAloud1, ui.StopReading1});
     menus.PopupMenu2 =
-        MakeMenu(owner, QStringLiteral("PopupMenu2"), {ui.N11, ui.N12, ui.N13, ui.N14, ui.N15, ui.N17, ui.N18});
+        MakeMenu(owner, QStringLiteral("PopupMenu2"),
+                 {ui.N11, ui.N12, ui.N13, ui.N14, ui.N15, ui.N17, ui.N18, ui.ReadAloud2, ui.StopReading2});
     menus.PopupMenu3 = MakeMenu(owner, QStringLiteral("PopupMenu3"), {ui.English1, ui.N1});
     menus.PopupMenu4 = MakeMenu(owner, QStringLiteral("PopupMenu4"), {ui.N16, ui.TranslationServices1, ui.N19});
     UseAsContextMenu(*ui.mm_Source, *menus.PopupMenu1);

@@ -9,7 +9,8 @@ class TFrm_Main;
 }
 
 // The window's pop-up menus and its notification-area icon. The items are the actions of
-// the window's design (N2 … CtrlSpace1, N11 … N18, English1, N1, N16, N19), so their texts
+// the window's design (N2 … CtrlSpace1 and ReadAloud1, StopReading1; N11 … N18 and
+// ReadAloud2, StopReading2; English1, N1, N16, N19), so their texts
 // follow the interface language with the rest of the design; the commands behind them are
 // connected by the code of each concern.
 struct MainMenus

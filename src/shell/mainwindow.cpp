@@ -16,6 +16,7 @@
 #include "shell/proxysetting.h"
 #include "shell/quicklinks.h"
 #include "shell/sidebar.h"
+#include "shell/speaker.h"
 #include "shell/statusbarpanels.h"
 #include "shell/texteditor.h"
 #include "shell/translationservices.h"
@@ -102,6 +103,13 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->TranslationServices1, &QAction::triggered, this,
             [this] { openModalLater(&TFrm_Main::btn_servicesClick); });
     connectShellCommands();
+    connect(ui->btn_swap, &QToolButton::clicked, this, &TFrm_Main::btn_swapClick);
+    for (QComboBox* list : {ui->CB_Source, ui->CB_Des})
+        connect(list, &QComboBox::currentIndexChanged, this, &TFrm_Main::updateSwapButton);
+    connect(ui->ReadAloud1, &QAction::triggered, this, &TFrm_Main::ReadAloud1Click);
+    connect(ui->StopReading1, &QAction::triggered, this, &TFrm_Main::StopReading1Click);
+    connect(ui->ReadAloud2, &QAction::triggered, this, &TFrm_Main::ReadAloud2Click);
+    connect(ui->StopReading2, &QAction::triggered, this, &TFrm_Main::StopReading2Click);
     // A changed preference is written at once; the window's size and place when it closes.
     for (QCheckBox* box : {ui->chk_onTop, ui->cb_Scoll})
         connect(box, &QAbstractButton::toggled, this, &TFrm_Main::writePreferences);
@@ -146,8 +154,8 @@ void TFrm_Main::InitMainWindow()
     FStatusPanels = BuildStatusBarPanels(*ui->StatusBar1, *ui->Image1, *ui->StatusButtons);
     // Tab goes through every control in reading order: the top bar, the two panes, the
     // side bar, the status bar's buttons.
-    QList<QWidget*> order{ui->CB_Source, ui->CB_Des,    ui->btn_Translate, ui->chk_onTop,
-                          ui->cb_Scoll,  ui->mm_Source, ui->mm_des};
+    QList<QWidget*> order{ui->CB_Source, ui->btn_swap, ui->CB_Des,    ui->btn_Translate,
+                          ui->chk_onTop, ui->cb_Scoll, ui->mm_Source, ui->mm_des};
     for (QWidget* panel : {static_cast<QWidget*>(ui->Panel3), ui->StatusButtons}) {
         const QList<QToolButton*> buttons = panel->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
         for (QToolButton* button : buttons)
@@ -414,6 +422,7 @@ void TFrm_Main::LoadLanguages(bool aIsEnglish)
     LanguageRecords fresh = ParseCatalogue(CatalogueLines());
     FillLanguageLists(*ui->CB_Source, *ui->CB_Des, fresh, FTexts, aIsEnglish);
     FLanguages = std::move(fresh); // the lists now refer to the new records only
+    updateSwapButton();
 }
 
 QString TFrm_Main::statusPanelText(int panel) const
@@ -823,4 +832,93 @@ void TFrm_Main::btn_aboutClick()
 {
     RunReportingErrors(
         this, [this] { ShowAboutDialog(*this, [this](const QString& failure) { reportOpenFailure(failure); }); });
+}
+
+void TFrm_Main::updateSwapButton()
+{
+    ui->btn_swap->setEnabled(
+        SwapLanguageEntries(FLanguages, ui->CB_Source->currentIndex(), ui->CB_Des->currentIndex()).has_value());
+}
+
+// A translation in the target pane becomes the source text (Ctrl+Z there brings the old
+// one back) and the target pane is emptied; with an empty target pane only the lists turn.
+void TFrm_Main::btn_swapClick()
+{
+    RunReportingErrors(this, [this] {
+        const auto swapped = SwapLanguageEntries(FLanguages, ui->CB_Source->currentIndex(), ui->CB_Des->currentIndex());
+        if (FBusy || !swapped)
+            return;
+        ui->CB_Source->setCurrentIndex(swapped->source);
+        ui->CB_Des->setCurrentIndex(swapped->target);
+        QString translation = ui->mm_des->toPlainText();
+        while (translation.endsWith(QLatin1Char('\n')))
+            translation.chop(1); // the line break that ends every translation
+        if (TrimControl(translation).isEmpty())
+            return;
+        PaneCommands::replaceText(*ui->mm_Source, translation);
+        PaneCommands::clear(*ui->mm_des);
+    });
+}
+
+void TFrm_Main::setSpeaker(std::unique_ptr<Speaker> aSpeaker)
+{
+    FSpeaker = std::move(aSpeaker);
+}
+
+void TFrm_Main::readAloud(bool aSource)
+{
+    RunReportingErrors(this, [this, aSource] {
+        const QString text = PaneText(aSource ? *ui->mm_Source : *ui->mm_des);
+        if (FBusy || TrimControl(text).isEmpty())
+            return;
+        const QComboBox& list = aSource ? *ui->CB_Source : *ui->CB_Des;
+        const TTransLan* record = RecordAt(list, list.currentIndex());
+        QString code = record ? record->LanCode : QString();
+        if (aSource && list.currentIndex() == kEnToZhEntry)
+            code = QStringLiteral("en");
+        else if (aSource && list.currentIndex() == kZhToEnEntry)
+            code = QStringLiteral("zh");
+        if (code.isEmpty()) {
+            const BusyScope busy(FBusy);
+            const WaitCursor wait;
+            code = session().client().DetectLanguage(text);
+        }
+        if (code.isEmpty()) {
+            setStatusPanelText(1, FTexts.TxtDetectFailed);
+            return;
+        }
+        if (!FSpeaker)
+            FSpeaker = std::make_unique<SystemSpeaker>(this); // not before: it takes time to start
+        try {
+            if (FSpeaker->say(text, SpeechLocale(code)))
+                return;
+        } catch (const TramlexError& e) {
+            setStatusPanelText(1, e.message());
+            return;
+        }
+        const int entry = LastSourceEntryWithCode(*ui->CB_Source, code);
+        const QString name = entry >= 0 ? ui->CB_Source->itemText(entry) : code;
+        setStatusPanelText(1, tr("There is no voice to read %1 aloud").arg(name));
+    });
+}
+
+void TFrm_Main::ReadAloud1Click()
+{
+    readAloud(true);
+}
+
+void TFrm_Main::StopReading1Click()
+{
+    if (FSpeaker)
+        FSpeaker->stop();
+}
+
+void TFrm_Main::ReadAloud2Click()
+{
+    readAloud(false);
+}
+
+void TFrm_Main::StopReading2Click()
+{
+    StopReading1Click();
 }

@@ -19,6 +19,7 @@ class IniFile;
 class QKeyEvent;
 class QLabel;
 class QNetworkAccessManager;
+class Speaker;
 class TranslationSession;
 class TrayWindowState;
 class WindowHistory;
@@ -101,6 +102,12 @@ public:
     void btn_helpClick();
     void btn_setClick();
     void btn_aboutClick();
+    // The swap button and reading aloud from the panes' menus
+    void btn_swapClick();
+    void ReadAloud1Click();
+    void StopReading1Click();
+    void ReadAloud2Click();
+    void StopReading2Click();
 
     // Operations
     // What other programs ask for (the session bus, the selection shortcut), one request
@@ -121,6 +128,9 @@ public:
     // The history: its recorder, the command that opens its window.
     WindowHistory& history() { return *FHistory; }
     void ApplyInterfaceLanguage(bool aIsEnglish);
+    // Reading aloud goes through this speaker from now on; by default the system's speech
+    // engine, created at the first reading.
+    void setSpeaker(std::unique_ptr<Speaker> aSpeaker);
     void LoadLanguages(bool aIsEnglish);
     void SaveProxyData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
                        const QString& aProxyUserName, const QString& aProxyPwd);
@@ -155,6 +165,11 @@ private:
     void writePreferences();
     // Selects the direction a selected text goes in, detecting its language where needed.
     void chooseDirectionFor(const QString& aText);
+    // The swap button is enabled only when the lists' entries can be swapped.
+    void updateSwapButton();
+    // Reads the pane's text aloud in its list's language; a source whose language is not
+    // known (the detect entry, the unknown one) is detected first, as 检测语言 does.
+    void readAloud(bool aSource);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
     MainMenus FMenus;
@@ -177,4 +192,5 @@ private:
     bool FBusy = false;
     bool FShown = false;
     bool FPreferencesApplied = false; // written only once the stored ones are in place
+    std::unique_ptr<Speaker> FSpeaker;
 };

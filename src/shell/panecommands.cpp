@@ -36,6 +36,14 @@ void PaneCommands::clear(QPlainTextEdit& pane)
     cursor.removeSelectedText();
 }
 
+void PaneCommands::replaceText(QPlainTextEdit& pane, const QString& text)
+{
+    QTextCursor cursor(pane.document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    pane.setTextCursor(cursor);
+}
+
 void PaneCommands::setWordWrap(QPlainTextEdit& pane, bool on)
 {
     pane.setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);

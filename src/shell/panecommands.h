@@ -20,6 +20,8 @@ public:
     static void cut(QPlainTextEdit& pane);
     // Empties the whole pane, whatever is selected; the user can undo it.
     static void clear(QPlainTextEdit& pane);
+    // Puts the text in place of the pane's as one step the user can undo.
+    static void replaceText(QPlainTextEdit& pane, const QString& text);
 
     // On: long lines wrap at the pane's width, vertical scroll bar only. Off: lines run
     // on, with a horizontal scroll bar too. The text stays as it is.

@@ -1,0 +1,213 @@
+// The swap button between the language lists: which entries it turns round, and what it
+// does with the panes' texts.
+#include "fakehttpserver.h"
+#include "testenv.h"
+#include "testwindow.h"
+
+#include "shell/languagelists.h"
+#include "shell/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(std::optional<SwappedEntries>)
+
+class TestLanguageSwap : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { IsolateUserFolders(); }
+
+private:
+    std::unique_ptr<FakeHttpServer> m_json;
+    std::unique_ptr<TFrm_Main> m_window;
+
+    Ui::TFrm_Main& ui() { return m_window->controls(); }
+
+    static void select(QComboBox& list, const QString& text)
+    {
+        const int entry = list.findText(text, Qt::MatchFixedString);
+        QVERIFY2(entry >= 0, qPrintable(text));
+        list.setCurrentIndex(entry);
+    }
+
+private Q_SLOTS:
+    // The unknown record in the middle: the target list's entries then differ from the
+    // records' places.
+    void entries_data()
+    {
+        QTest::addColumn<int>("sourceEntry");
+        QTest::addColumn<int>("targetEntry");
+        QTest::addColumn<std::optional<SwappedEntries>>("expected");
+        // source list: detect, en→zh, zh→en, A (3), unknown (4), B (5), C (6); target list: A, B, C
+        QTest::newRow("A to B") << 3 << 1 << std::optional(SwappedEntries{5, 0});
+        QTest::newRow("C to A") << 6 << 0 << std::optional(SwappedEntries{3, 2});
+        QTest::newRow("B to C") << 5 << 2 << std::optional(SwappedEntries{6, 1});
+        QTest::newRow("A to A") << 3 << 0 << std::optional(SwappedEntries{3, 0});
+        QTest::newRow("detect entry") << 0 << 1 << std::optional<SwappedEntries>();
+        QTest::newRow("English to Chinese entry") << 1 << 1 << std::optional<SwappedEntries>();
+        QTest::newRow("Chinese to English entry") << 2 << 0 << std::optional<SwappedEntries>();
+        QTest::newRow("unknown") << 4 << 0 << std::optional<SwappedEntries>();
+        QTest::newRow("no source entry") << -1 << 0 << std::optional<SwappedEntries>();
+        QTest::newRow("past the source list") << 7 << 0 << std::optional<SwappedEntries>();
+        QTest::newRow("no target entry") << 3 << -1 << std::optional<SwappedEntries>();
+        QTest::newRow("past the target list") << 3 << 3 << std::optional<SwappedEntries>();
+    }
+    void entries()
+    {
+        QFETCH(int, sourceEntry);
+        QFETCH(int, targetEntry);
+        QFETCH(std::optional<SwappedEntries>, expected);
+        const LanguageRecords records = ParseCatalogue({QStringLiteral("A=甲#aa"), QStringLiteral("UNKNOWN=未知#"),
+                                                        QStringLiteral("B=乙#bb"), QStringLiteral("C=丙#cc")});
+        QCOMPARE(SwapLanguageEntries(records, sourceEntry, targetEntry), expected);
+    }
+
+    void init()
+    {
+        m_json = std::make_unique<FakeHttpServer>();
+        StartMainWindow(m_window, ServicesSection(m_json->hostAndPort(), m_json->hostAndPort()));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_json.reset();
+    }
+
+    // The lists as the user left them, the target pane's text; the button's state, then the
+    // lists and panes after a click.
+    void swapInTheWindow_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("sourceAfter");
+        QTest::addColumn<QString>("targetAfter");
+        QTest::addColumn<QString>("sourceTextAfter");
+        QTest::addColumn<QString>("targetTextAfter");
+        QTest::newRow("French to English, translated") << "法语"
+                                                       << "英语"
+                                                       << "Hello\n"
+                                                       << true << "英语"
+                                                       << "法语"
+                                                       << "Hello"
+                                                       << "";
+        QTest::newRow("Chinese to Japanese, several lines") << "中文"
+                                                            << "日语"
+                                                            << "一行\n二行\n"
+                                                            << true << "日语"
+                                                            << "中文"
+                                                            << "一行\n二行"
+                                                            << "";
+        QTest::newRow("empty target pane: the source text stays") << "英语"
+                                                                  << "德语"
+                                                                  << "" << true << "德语"
+                                                                  << "英语"
+                                                                  << "原文"
+                                                                  << "";
+        QTest::newRow("blank target pane: the source text stays") << "英语"
+                                                                  << "德语"
+                                                                  << " \n"
+                                                                  << true << "德语"
+                                                                  << "英语"
+                                                                  << "原文"
+                                                                  << " \n";
+        QTest::newRow("detect entry") << "检测语言"
+                                      << "英语"
+                                      << "Hello\n"
+                                      << false << "检测语言"
+                                      << "英语"
+                                      << "原文"
+                                      << "Hello\n";
+        QTest::newRow("English to Chinese entry") << "英文-->中文"
+                                                  << "中文"
+                                                  << "你好\n"
+                                                  << false << "英文-->中文"
+                                                  << "中文"
+                                                  << "原文"
+                                                  << "你好\n";
+        QTest::newRow("Chinese to English entry") << "中文-->英文"
+                                                  << "英语"
+                                                  << "Hi\n"
+                                                  << false << "中文-->英文"
+                                                  << "英语"
+                                                  << "原文"
+                                                  << "Hi\n";
+        QTest::newRow("unknown") << "未知"
+                                 << "英语"
+                                 << "Hello\n"
+                                 << false << "未知"
+                                 << "英语"
+                                 << "原文"
+                                 << "Hello\n";
+    }
+    void swapInTheWindow()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, translation);
+        QFETCH(bool, enabled);
+        select(*ui().CB_Source, source);
+        select(*ui().CB_Des, target);
+        ui().mm_Source->setPlainText(QStringLiteral("原文"));
+        ui().mm_des->setPlainText(translation);
+        QCOMPARE(ui().btn_swap->isEnabled(), enabled);
+        ui().btn_swap->click();
+        QTEST(ui().CB_Source->currentText(), "sourceAfter");
+        QTEST(ui().CB_Des->currentText(), "targetAfter");
+        QTEST(ui().mm_Source->toPlainText(), "sourceTextAfter");
+        QTEST(ui().mm_des->toPlainText(), "targetTextAfter");
+        QCOMPARE(ui().btn_swap->isEnabled(), enabled); // a swapped pair swaps back
+    }
+
+    // From the keyboard: Ctrl+Shift+S swaps, Ctrl+Z in the source pane brings its text back
+    // in one step; the button is next after the source list in the tab order.
+    void keyboardAndUndo()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        select(*ui().CB_Source, QStringLiteral("英语"));
+        select(*ui().CB_Des, QStringLiteral("中文"));
+        ui().mm_Source->setPlainText(QStringLiteral("Good morning.\nGood night."));
+        ui().mm_des->setPlainText(QStringLiteral("早上好。\n晚安。\n"));
+        ui().mm_Source->setFocus();
+        QTest::keyClick(ui().mm_Source, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(ui().CB_Source->currentText(), QStringLiteral("中文")); // the button shows itself pressed first
+        QCOMPARE(ui().CB_Des->currentText(), QStringLiteral("英语"));
+        QCOMPARE(ui().mm_Source->toPlainText(), QStringLiteral("早上好。\n晚安。"));
+        QCOMPARE(ui().mm_des->toPlainText(), QString());
+        QTest::keyClick(ui().mm_Source, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ui().mm_Source->toPlainText(), QStringLiteral("Good morning.\nGood night."));
+
+        ui().CB_Source->setFocus();
+        QTest::keyClick(ui().CB_Source, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ui().btn_swap);
+        QTest::keyClick(ui().btn_swap, Qt::Key_Space);
+        QCOMPARE(ui().CB_Source->currentText(), QStringLiteral("英语"));
+        QCOMPARE(ui().CB_Des->currentText(), QStringLiteral("中文"));
+    }
+
+    // The button follows the lists however their entries change: also when they are filled
+    // anew, which raises no selection events.
+    void enabledState()
+    {
+        QVERIFY(ui().btn_swap->isEnabled()); // the default entries are languages
+        ui().CB_Source->setCurrentIndex(kDetectEntry);
+        QVERIFY(!ui().btn_swap->isEnabled());
+        ui().English1->trigger();
+        QVERIFY(ui().btn_swap->isEnabled());
+        ui().CB_Source->setCurrentIndex(ui().CB_Source->findText(QStringLiteral("UNKNOWN")));
+        QVERIFY(!ui().btn_swap->isEnabled());
+        ui().N1->trigger();
+        QVERIFY(ui().btn_swap->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestLanguageSwap)
+#include "tst_languageswap.moc"
