@@ -302,7 +302,7 @@ private Q_SLOTS:
         else
             QVERIFY2(QString::fromUtf8(run.err).startsWith(err), run.err.constData());
         QVERIFY(!run.err.contains("org.freedesktop"));
-        QCOMPARE(run.err.count('\n'), exitCode == 0 ? 0 : 1);
+        QVERIFY2(run.err.count('\n') == (exitCode == 0 ? 0 : 1), run.err.constData());
 
         QCOMPARE(program.calls.size(), 1);
         const QDBusMessage& call = program.calls.constFirst();

@@ -106,6 +106,13 @@ QString WithOneLineBreak(QString text)
 
 int TranslateFromCommandLine(int& argc, char* argv[])
 {
+    // A script reads one sentence on standard error: the libraries' own diagnostics (a
+    // keyring or a bus that answers late, a socket closed at exit) stay out of it; only
+    // critical ones get through.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    });
     QCoreApplication app(argc, argv);
     UseInterfaceLanguageOfPreferences();
 
