@@ -12,6 +12,7 @@
 
 #include <uchardet/uchardet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -125,25 +126,24 @@ DecodedText DecodeLegacy(QByteArrayView bytes)
         {TextEncoding::Gb18030, "GB18030", {"GB18030", "GB2312", "GBK"}},
         {TextEncoding::Big5, "BIG5", {"BIG5"}},
     };
-    std::vector<std::pair<const Candidate*, QString>> clean;
+    // Nearly every Big5 text also decodes as GB18030: the detector chooses among the
+    // candidates that decode. On short texts it names unrelated charsets (KOI8-R,
+    // ISO-8859-7), never the wrong one of these two; then the first that decodes stands.
+    // Asking it first (it reads a sample) lets the text be decoded once: the candidate it
+    // names when that one decodes, else the first of the others that does.
+    const QByteArray guess = GuessCharset(bytes);
+    std::vector<const Candidate*> order;
     for (const Candidate& candidate : kCandidates) {
-        if (std::optional<QString> text = DecodeStrictIconv(bytes, candidate.iconvName))
-            clean.emplace_back(&candidate, std::move(*text));
+        if (std::find(candidate.guessedAs.begin(), candidate.guessedAs.end(), guess) != candidate.guessedAs.end())
+            order.insert(order.begin(), &candidate);
+        else
+            order.push_back(&candidate);
     }
-    if (clean.empty())
-        return {QString::fromLatin1(bytes.data(), bytes.size()), TextEncoding::Latin1};
-    if (clean.size() > 1) {
-        // Nearly every Big5 text also decodes as GB18030: let the detector choose. On short
-        // texts it names unrelated charsets (KOI8-R, ISO-8859-7), never the wrong one of these
-        // two; then the first candidate stands.
-        const QByteArray guess = GuessCharset(bytes);
-        for (auto& [candidate, text] : clean) {
-            if (std::find(candidate->guessedAs.begin(), candidate->guessedAs.end(), guess) !=
-                candidate->guessedAs.end())
-                return {std::move(text), candidate->encoding};
-        }
+    for (const Candidate* candidate : order) {
+        if (std::optional<QString> text = DecodeStrictIconv(bytes, candidate->iconvName))
+            return {std::move(*text), candidate->encoding};
     }
-    return {std::move(clean.front().second), clean.front().first->encoding};
+    return {QString::fromLatin1(bytes.data(), bytes.size()), TextEncoding::Latin1};
 }
 
 } // namespace
