@@ -595,6 +595,70 @@ private Q_SLOTS:
         QCOMPARE(holder.get().translation, u"b:a:held gate9"_s);
     }
 
+    // A direction idle for its idle time is stopped, its processes gone; the next
+    // request starts it again and is translated.
+    void idleDirectionStopped()
+    {
+        ApertiumEngine::Options options;
+        options.idleStop = std::chrono::milliseconds(200);
+        ApertiumEngine engine(options);
+        // The stop may come before the process ids are read on a busy machine: ask again.
+        std::vector<pid_t> stages;
+        for (int attempt = 0; attempt < 10 && stages.empty(); ++attempt) {
+            QCOMPARE(engine.translate(kHello, u"en"_s, u"es"_s), kHelloSpanish);
+            stages = engine.pipelineProcessIds(u"en"_s, u"es"_s);
+        }
+        QVERIFY(stages.size() > 5);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(stages.begin(), stages.end(), processGone), 60000);
+        QVERIFY(engine.pipelineProcessIds(u"en"_s, u"es"_s).empty());
+
+        QCOMPARE(engine.translate(kCatSpanish, u"es"_s, u"en"_s), kCatEnglish);
+        QCOMPARE(engine.translate(kHello, u"en"_s, u"es"_s), kHelloSpanish);
+    }
+
+    // A request under way when the idle time passes keeps its stages and is answered;
+    // they are stopped once it is over. Requests that come as a stop is due are all
+    // answered, whichever comes first.
+    void idleStopSparesRequests()
+    {
+        QFile::remove(m_standIns.filePath(QStringLiteral("log")));
+        ApertiumEngine::Options options;
+        options.modesFolder = m_standIns.filePath(QStringLiteral("modes"));
+        options.baseTimeout = std::chrono::minutes(2);
+        options.idleStop = std::chrono::milliseconds(200);
+        auto engine = std::make_unique<ApertiumEngine>(options);
+
+        auto held = startJob(*engine, u"held gate7"_s, std::make_shared<RequestContext>());
+        QTRY_VERIFY_WITH_TIMEOUT(loggedAt(u"held gate7"_s) >= 0, 30000);
+        const std::vector<pid_t> stages = engine->pipelineProcessIds(u"fi"_s, u"lv"_s);
+        QCOMPARE(stages.size(), std::size_t(2));
+        QTest::qWait(1000); // five idle times
+        QVERIFY(!isDone(held));
+        for (const pid_t pid : stages)
+            QVERIFY(!processGone(pid));
+        openGate(u"gate7"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(isDone(held), 30000);
+        const JobEnd end = held.get();
+        QCOMPARE(end.refusal, QString());
+        QCOMPARE(end.translation, u"b:a:held gate7"_s);
+        QCOMPARE(standInLog().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(stages.begin(), stages.end(), processGone), 60000);
+
+        options.idleStop = std::chrono::milliseconds(1);
+        engine = std::make_unique<ApertiumEngine>(options);
+        std::vector<std::future<JobEnd>> jobs;
+        for (int i = 0; i < 24; ++i) {
+            jobs.push_back(startJob(*engine, u"text "_s + QString::number(i), std::make_shared<RequestContext>()));
+            if (i % 3 == 2)
+                jobs.back().wait();
+        }
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const JobEnd end = jobs[i].get();
+            QCOMPARE(end.refusal, QString());
+            QCOMPARE(end.translation, u"b:a:text "_s + QString::number(i));
+        }
+    }
+
     // Detection, script conversion and dictionary lookups never wait behind the
     // pipelines or an online engine.
     void lanes_data()

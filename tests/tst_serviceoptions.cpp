@@ -51,6 +51,8 @@ QString summary(const ServiceOptions& options)
         else
             text += QStringLiteral(" direct");
     }
+    if (options.offlineIdle != ApertiumEngine::kDefaultIdleStop)
+        text += QStringLiteral(" idle %1ms").arg(options.offlineIdle.count());
     return text;
 }
 
@@ -96,6 +98,10 @@ private Q_SLOTS:
                            "--upstream-proxy",
                            "proxy.example:3128"}
             << "127.0.0.1 0 a | http://127.0.0.1:5000 online-key proxy.example:3128";
+        QTest::newRow("offline idle time")
+            << QStringList{"--token", "a", "--offline-idle", "0.2"} << "127.0.0.1 0 a idle 200ms";
+        QTest::newRow("offline programs kept running")
+            << QStringList{"--token", "a", "--offline-idle", "0"} << "127.0.0.1 0 a idle 0ms";
         QTest::newRow("directions need nothing else") << QStringList{"--directions"} << "directions";
         QTest::newRow("directions before any check")
             << QStringList{"--directions", "--listen", "nowhere", "--upstream-proxy", "x"} << "directions";
@@ -118,6 +124,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal");
         const QString listen = QStringLiteral("--listen wants ADDRESS:PORT, such as 127.0.0.1:8080 or [::1]:8080");
         QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
+        for (const char* idle : {"-1", "soon", "1e12"}) {
+            QTest::addRow("offline idle time %s", idle)
+                << QStringList{"--token", "a", "--offline-idle", idle}
+                << "--offline-idle wants a number of seconds, such as 300 (0 keeps the programs running)";
+        }
         QTest::newRow("option without its value") << QStringList{"--token"} << "Missing value after '--token'.";
         QTest::newRow("IPv6 without brackets") << QStringList{"--listen", "::1:80", "--token", "a"} << listen;
         QTest::newRow("port too large") << QStringList{"--listen", "127.0.0.1:65536", "--token", "a"} << listen;

@@ -37,7 +37,30 @@ ApertiumEngine::ApertiumEngine(Options options) : m_options(std::move(options))
     }
 }
 
-ApertiumEngine::~ApertiumEngine() = default;
+ApertiumEngine::~ApertiumEngine()
+{
+    {
+        const std::lock_guard lock(m_idleMutex);
+        m_closing = true;
+    }
+    m_idleChanged.notify_all();
+    if (m_idleStopper.joinable())
+        m_idleStopper.join();
+}
+
+void ApertiumEngine::stopIdlePipelines()
+{
+    std::unique_lock lock(m_idleMutex);
+    while (!m_closing) {
+        // A pipeline made meanwhile has been idle no longer than the idle time from now.
+        auto next = std::chrono::steady_clock::now() + m_options.idleStop;
+        for (ApertiumPipeline* pipeline : m_pipelines) {
+            if (const auto due = pipeline->stopIfIdle(m_options.idleStop))
+                next = std::min(next, *due);
+        }
+        m_idleChanged.wait_until(lock, next, [this] { return m_closing; });
+    }
+}
 
 ApertiumEngine::Direction* ApertiumEngine::directionFor(const QString& sourceCode, const QString& targetCode) const
 {
@@ -79,7 +102,7 @@ std::vector<pid_t> ApertiumEngine::pipelineProcessIds(const QString& sourceCode,
 ApertiumPipeline& ApertiumEngine::pipelineOf(Direction& direction)
 {
     // A mode file that cannot be read leaves the flag unset: the next request tries again.
-    std::call_once(direction.made, [&direction] {
+    std::call_once(direction.made, [this, &direction] {
         QFile file(direction.modeFile);
         const QString name = QFileInfo(direction.modeFile).completeBaseName();
         if (!file.open(QIODevice::ReadOnly)) {
@@ -96,6 +119,12 @@ ApertiumPipeline& ApertiumEngine::pipelineOf(Direction& direction)
                     .arg(name, direction.modeFile, why));
         }
         direction.pipeline = std::make_unique<ApertiumPipeline>(name, std::move(*stages));
+        if (m_options.idleStop.count() > 0) {
+            const std::lock_guard lock(m_idleMutex);
+            m_pipelines.push_back(direction.pipeline.get());
+            if (!m_idleStopper.joinable())
+                m_idleStopper = std::thread(&ApertiumEngine::stopIdlePipelines, this);
+        }
     });
     return *direction.pipeline;
 }

@@ -8,9 +8,11 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,11 +22,17 @@ class ApertiumPipeline;
 // mode file in the modes folder whose two languages are in the catalogue gives a
 // direction (languagecodes.h reads the codes of their names). The directions are found
 // when the engine is made (a folder listing); each direction's pipeline starts on its
-// first request and is kept running.
+// first request and is kept running until it has stood idle for Options::idleStop, when
+// a thread of the engine stops it and gives its memory back; the next request starts
+// it again.
 class ApertiumEngine final : public TranslationEngine
 {
 public:
     static constexpr char kDebianModesFolder[] = "/usr/share/apertium/modes";
+    // A running direction holds some 200 MiB in its processes, and starting it again
+    // takes 0.3 to 0.4 s: five minutes without a request give that memory back without
+    // making a user who translates now and then wait often.
+    static constexpr std::chrono::milliseconds kDefaultIdleStop = std::chrono::minutes(5);
 
     struct Options
     {
@@ -37,6 +45,9 @@ public:
         // many characters, so that a request that comes meanwhile waits for one piece,
         // not for the whole text, and one whose client has gone ends between two.
         qsizetype pieceSize = 8000;
+        // How long a direction's pipeline runs without a request before it is stopped
+        // (zero: it runs as long as the engine).
+        std::chrono::milliseconds idleStop = kDefaultIdleStop;
     };
 
     ApertiumEngine();
@@ -65,8 +76,16 @@ private:
     };
     Direction* directionFor(const QString& sourceCode, const QString& targetCode) const;
     ApertiumPipeline& pipelineOf(Direction& direction);
+    // The thread that stops idle pipelines: it sleeps until the next one may be idle.
+    void stopIdlePipelines();
 
     Options m_options;
     // Filled in the constructor, never changed after: read by every thread.
     std::map<std::pair<QString, QString>, std::unique_ptr<Direction>> m_directions;
+    // The pipelines made so far, for the idle stopper; it starts with the first one.
+    std::mutex m_idleMutex;
+    std::condition_variable m_idleChanged;
+    std::vector<ApertiumPipeline*> m_pipelines;
+    bool m_closing = false;
+    std::thread m_idleStopper;
 };

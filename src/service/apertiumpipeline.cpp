@@ -101,8 +101,33 @@ void ApertiumPipeline::endTurn()
     {
         const std::lock_guard lock(m_turnMutex);
         m_busy = false;
+        m_lastTurnEnd = std::chrono::steady_clock::now();
     }
     m_turnChanged.notify_all();
+}
+
+std::optional<std::chrono::steady_clock::time_point> ApertiumPipeline::stopIfIdle(std::chrono::milliseconds idle)
+{
+    {
+        const std::lock_guard lock(m_turnMutex);
+        const auto now = std::chrono::steady_clock::now();
+        {
+            const std::lock_guard chainLock(m_chainMutex);
+            if (!m_chain.isStarted())
+                return std::nullopt;
+        }
+        // A request under way or waiting: it will be idle no sooner than that long after now.
+        if (m_busy || !m_waiting.empty())
+            return now + idle;
+        if (now - m_lastTurnEnd < idle)
+            return m_lastTurnEnd + idle;
+        // The stop takes a turn like a request: one that comes meanwhile waits for it,
+        // then starts the stages afresh.
+        m_busy = true;
+    }
+    stop();
+    endTurn();
+    return std::nullopt;
 }
 
 QString ApertiumPipeline::translate(const QString& text, std::chrono::milliseconds timeout)

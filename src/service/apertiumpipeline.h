@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class RequestContext;
@@ -26,6 +27,9 @@ class RequestContext;
 // time per pipeline, in the order they came (a long text sent as several requests lets
 // the ones that came meanwhile pass between its pieces); different pipelines run in
 // parallel. A request waits for its turn only until its context is over.
+//
+// Its owner may stop a pipeline that has stood idle (stopIfIdle): the stages go, and
+// the next request starts them again, as after a pipeline that died.
 class ApertiumPipeline final
 {
 public:
@@ -42,6 +46,12 @@ public:
 
     // The process ids of the running stages (empty when not running).
     std::vector<pid_t> processIds() const;
+
+    // Stops the stages when they run and no request has used the pipeline, waited for
+    // it or holds it for idle. Never stops a pipeline under a request: the request's
+    // turn keeps it. Returns when to ask again: when the pipeline will have been idle
+    // that long (nothing when it is not running, or was stopped now).
+    std::optional<std::chrono::steady_clock::time_point> stopIfIdle(std::chrono::milliseconds idle);
 
     // The most an answer may hold: a multiple of the request's size, and never less
     // than the floor (a short text may have a long translation in another script).
@@ -64,6 +74,8 @@ private:
     std::deque<quint64> m_waiting;
     quint64 m_nextTicket = 0;
     bool m_busy = false;
+    // When the last request's turn ended.
+    std::chrono::steady_clock::time_point m_lastTurnEnd = std::chrono::steady_clock::now();
     // Guards the chain's start, stop and process ids; the request whose turn it is
     // exchanges through the chain without it.
     mutable std::mutex m_chainMutex;

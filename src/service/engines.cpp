@@ -70,7 +70,7 @@ QStringList ServiceEngines::directionsOf(bool wordsAndPhrasesOnly) const
     return directions;
 }
 
-std::unique_ptr<ServiceEngines> ServiceEngines::createDefault()
+std::unique_ptr<ServiceEngines> ServiceEngines::createDefault(std::optional<std::chrono::milliseconds> offlineIdle)
 {
     auto engines = std::make_unique<ServiceEngines>();
     auto opencc = std::make_shared<OpenCcConverters>();
@@ -81,6 +81,9 @@ std::unique_ptr<ServiceEngines> ServiceEngines::createDefault()
     engines->setDetector(
         std::make_unique<DictionaryAssistedDetector>(std::make_unique<Cld2Detector>(opencc), shelf, opencc));
     engines->addTranslationEngine(std::make_unique<OpenCcEngine>(opencc));
-    engines->addTranslationEngine(std::make_unique<ApertiumEngine>());
+    ApertiumEngine::Options apertium;
+    if (offlineIdle)
+        apertium.idleStop = *offlineIdle;
+    engines->addTranslationEngine(std::make_unique<ApertiumEngine>(apertium));
     return engines;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -126,7 +127,10 @@ public:
 
     // The engines installed with the program: the dictionaries, Chinese script
     // conversion, the offline translation pairs installed on the machine, and detection.
-    static std::unique_ptr<ServiceEngines> createDefault();
+    // offlineIdle: how long an offline pair's programs run without a request (zero: as
+    // long as the engines; nothing: the pairs' own default).
+    static std::unique_ptr<ServiceEngines>
+    createDefault(std::optional<std::chrono::milliseconds> offlineIdle = std::nullopt);
 
 private:
     QStringList directionsOf(bool wordsAndPhrasesOnly) const;

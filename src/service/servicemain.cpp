@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
         return fail(*refusal);
     const ServiceOptions& options = std::get<ServiceOptions>(read);
 
-    auto engines = ServiceEngines::createDefault();
+    auto engines = ServiceEngines::createDefault(options.offlineIdle);
     if (options.listDirections) {
         QTextStream out(stdout);
         const QStringList directions = engines->directions();

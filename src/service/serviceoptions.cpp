@@ -7,6 +7,8 @@
 #include <QNetworkProxy>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 
 const QString kListen = QStringLiteral("listen");
@@ -16,6 +18,7 @@ const QString kDirections = QStringLiteral("directions");
 const QString kUpstream = QStringLiteral("upstream");
 const QString kUpstreamKeyFile = QStringLiteral("upstream-key-file");
 const QString kUpstreamProxy = QStringLiteral("upstream-proxy");
+const QString kOfflineIdle = QStringLiteral("offline-idle");
 
 struct ListenAddress
 {
@@ -92,6 +95,15 @@ void AddServiceOptions(QCommandLineParser& parser)
                            QStringLiteral("FILE")),
         QCommandLineOption(kUpstreamProxy, QStringLiteral("Reach the online server through this HTTP proxy."),
                            QStringLiteral("HOST:PORT")),
+        QCommandLineOption(
+            kOfflineIdle,
+            QStringLiteral("Stop an offline translation direction's programs after SECONDS without "
+                           "a request, which gives their memory back (some 200 MiB a direction); "
+                           "the next request starts them again (under half a second). 0 keeps "
+                           "them running."),
+            QStringLiteral("SECONDS"),
+            QString::number(
+                std::chrono::duration_cast<std::chrono::seconds>(ApertiumEngine::kDefaultIdleStop).count())),
     });
 }
 
@@ -122,6 +134,13 @@ std::variant<ServiceOptions, QString> ReadServiceOptions(const QCommandLineParse
         if (const QString problem = ServiceTokenProblem(options.token); !problem.isEmpty())
             return problem;
     }
+
+    bool idleOk = false;
+    const double idleSeconds = parser.value(kOfflineIdle).toDouble(&idleOk);
+    // Up to a year: a number of milliseconds that fits.
+    if (!idleOk || !(idleSeconds >= 0 && idleSeconds <= 365.0 * 24 * 3600))
+        return QStringLiteral("--offline-idle wants a number of seconds, such as 300 (0 keeps the programs running)");
+    options.offlineIdle = std::chrono::milliseconds(std::llround(idleSeconds * 1000));
 
     if (!parser.isSet(kUpstream)) {
         if (parser.isSet(kUpstreamKeyFile) || parser.isSet(kUpstreamProxy))

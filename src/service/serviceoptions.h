@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/apertiumengine.h"
 #include "service/onlineengine.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 #include <variant>
 
@@ -22,6 +24,9 @@ struct ServiceOptions
     QByteArray token;
     // Set with --upstream: a LibreTranslate-compatible server.
     std::optional<OnlineEngineSettings> upstream;
+    // --offline-idle: how long an offline direction's programs run without a request
+    // (zero: as long as the service).
+    std::chrono::milliseconds offlineIdle = ApertiumEngine::kDefaultIdleStop;
 };
 
 // Puts tramlex-service's options (with --help and --version) on parser.
