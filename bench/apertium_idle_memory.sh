@@ -13,6 +13,7 @@ command -v curl >/dev/null || { echo "needs curl" >&2; exit 2; }
 work=$(mktemp -d)
 token=bench-idle-memory-token
 out="$work/out"
+: >"$out"
 "$service" --listen 127.0.0.1:0 --token "$token" --offline-idle "$idle" >"$out" 2>/dev/null &
 pid=$!
 cleanup() {
