@@ -871,7 +871,7 @@ private Q_SLOTS:
         QVERIFY(service.waitForFinished(30000));
         QCOMPARE(service.exitCode(), 0);
         const QString help = QString::fromUtf8(service.readAllStandardOutput());
-        for (const char* part : {"--listen", "--token-file", "X-Tramlex-Token", "apertium-eng-spa"})
+        for (const char* part : {"--listen", "--token-file", "X-Tramlex-Token", "apertium-eng-spa", "--offline-idle"})
             QVERIFY2(help.contains(QLatin1String(part)), qPrintable(help));
     }
 };

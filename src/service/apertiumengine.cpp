@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 ApertiumEngine::ApertiumEngine() : ApertiumEngine(Options{}) {}
 
 ApertiumEngine::ApertiumEngine(Options options) : m_options(std::move(options))

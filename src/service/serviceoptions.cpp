@@ -67,6 +67,8 @@ void AddServiceOptions(QCommandLineParser& parser)
         "Every request must carry the token in the header X-Tramlex-Token; others are refused."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QString defaultIdle =
+        QString::number(std::chrono::duration_cast<std::chrono::seconds>(ApertiumEngine::kDefaultIdleStop).count());
     parser.addOptions({
         QCommandLineOption(
             QStringList{QStringLiteral("l"), kListen},
@@ -95,15 +97,13 @@ void AddServiceOptions(QCommandLineParser& parser)
                            QStringLiteral("FILE")),
         QCommandLineOption(kUpstreamProxy, QStringLiteral("Reach the online server through this HTTP proxy."),
                            QStringLiteral("HOST:PORT")),
-        QCommandLineOption(
-            kOfflineIdle,
-            QStringLiteral("Stop an offline translation direction's programs after SECONDS without "
-                           "a request, which gives their memory back (some 200 MiB a direction); "
-                           "the next request starts them again (under half a second). 0 keeps "
-                           "them running."),
-            QStringLiteral("SECONDS"),
-            QString::number(
-                std::chrono::duration_cast<std::chrono::seconds>(ApertiumEngine::kDefaultIdleStop).count())),
+        QCommandLineOption(kOfflineIdle,
+                           QStringLiteral("Stop an offline translation direction's programs after SECONDS without "
+                                          "a request, which gives their memory back (some 200 MiB a direction); "
+                                          "the next request starts them again (under half a second). 0 keeps "
+                                          "them running. Default: %1.")
+                               .arg(defaultIdle),
+                           QStringLiteral("SECONDS"), defaultIdle),
     });
 }
 
