@@ -18,17 +18,6 @@ const QString kTo = QStringLiteral("to");
 const QString kTranslateSelection = QStringLiteral("translate-selection");
 const QString kStandardInput = QStringLiteral("-");
 
-// The catalogue's spelling of a code given in any letter case; nothing for a code the
-// catalogue lacks.
-std::optional<QString> CatalogueCode(const QString& code, const LanguageRecords& catalogue)
-{
-    for (const auto& record : catalogue) {
-        if (!record->LanCode.isEmpty() && record->LanCode.compare(code, Qt::CaseInsensitive) == 0)
-            return record->LanCode;
-    }
-    return std::nullopt;
-}
-
 QString CatalogueCodes(const LanguageRecords& catalogue)
 {
     QStringList codes;
@@ -136,13 +125,14 @@ std::variant<TranslationOptions, QString> ReadTranslationOptions(const QStringLi
     TranslationOptions options;
     for (const auto& [option, code] : {std::pair(kFrom, &options.sourceCode), std::pair(kTo, &options.targetCode)}) {
         const QString given = parser.value(option);
-        const std::optional<QString> known = CatalogueCode(given, catalogue);
+        // Any letter case; the catalogue's spelling goes on.
+        const TTransLan* known = FindCatalogueCode(catalogue, given, Qt::CaseInsensitive);
         if (!known) {
             return QCoreApplication::translate("CommandLine",
                                                "\"%1\" (--%2) is not a language code; the codes are: %3.")
                 .arg(given, option, CatalogueCodes(catalogue));
         }
-        *code = *known;
+        *code = known->LanCode;
     }
     options.text = parser.value(kTranslate);
     if (options.text == kStandardInput) {

@@ -15,16 +15,10 @@
 
 namespace {
 
-bool IsCatalogueCode(const QString& code, bool asTarget)
+bool IsCatalogueCode(const QString& code)
 {
     static const LanguageRecords records = ParseCatalogue(CatalogueLines());
-    if (code.isEmpty())
-        return false;
-    for (const auto& record : records) {
-        if (record->LanCode == code)
-            return !asTarget || record->CName != QStringView(kUnknownCName);
-    }
-    return false;
+    return FindCatalogueCode(records, code) != nullptr;
 }
 
 } // namespace
@@ -78,8 +72,8 @@ void DesktopInterface::TranslateSelection()
 
 QString DesktopInterface::Translate(const QString& text, const QString& source, const QString& target)
 {
-    for (const auto& [code, asTarget] : {std::pair{source, false}, std::pair{target, true}}) {
-        if (!IsCatalogueCode(code, asTarget)) {
+    for (const QString& code : {source, target}) {
+        if (!IsCatalogueCode(code)) {
             answerError(DesktopBus::unknownLanguageError(),
                         tr("\u201c%1\u201d is not a language code of Tramlex's language lists.").arg(code));
             return {};

@@ -41,3 +41,14 @@ LanguageRecords ParseCatalogue(const QStringList& lines)
     }
     return records;
 }
+
+const TTransLan* FindCatalogueCode(const LanguageRecords& records, const QString& code, Qt::CaseSensitivity sensitivity)
+{
+    if (code.isEmpty())
+        return nullptr;
+    for (const auto& record : records) {
+        if (record->LanCode.compare(code, sensitivity) == 0)
+            return record.get();
+    }
+    return nullptr;
+}

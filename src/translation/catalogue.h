@@ -30,6 +30,11 @@ std::optional<TTransLan> ParseCatalogueLine(const QString& line);
 // Parses lines up to the first blank one, a new record for each.
 LanguageRecords ParseCatalogue(const QStringList& lines);
 
+// The first record with this code (letter case as asked), or nothing; the empty code of the
+// UNKNOWN row is never found.
+const TTransLan* FindCatalogueCode(const LanguageRecords& records, const QString& code,
+                                   Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
+
 // The Chinese name of the row that goes into the source list only.
 inline constexpr char16_t kUnknownCName[] = u"未知";
 
