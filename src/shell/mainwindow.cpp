@@ -42,8 +42,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 
@@ -513,10 +511,7 @@ void TFrm_Main::TranslateSelection(const QString& aText)
             return;
         }
         // One step on the pane's undo stack, so the text it held comes back with Ctrl+Z.
-        QTextCursor cursor(ui->mm_Source->document());
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(aText);
-        ui->mm_Source->setTextCursor(cursor);
+        PaneCommands::replaceText(*ui->mm_Source, aText);
         taken = true;
         chooseDirectionFor(aText);
     });
@@ -533,12 +528,7 @@ void TFrm_Main::chooseDirectionFor(const QString& aText)
         return;
     if (!detect && !MayTurnForTarget(target->LanCode))
         return; // no need to know the text's language
-    QString language;
-    {
-        const BusyScope busy(FBusy);
-        const WaitCursor wait;
-        language = session().client().DetectLanguage(aText);
-    }
+    const QString language = detectWhileBusy(aText);
     if (language.isEmpty())
         return; // the direction stands; with the detect entry, 翻译 says detection failed
     if (detect)
@@ -583,10 +573,7 @@ void TFrm_Main::UseHistoryEntry(const HistoryEntry& aEntry)
     RunReportingErrors(this, [this, &aEntry] {
         if (FBusy)
             return; // one request at a time
-        QTextCursor cursor(ui->mm_Source->document());
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(aEntry.sourceText);
-        ui->mm_Source->setTextCursor(cursor);
+        PaneCommands::replaceText(*ui->mm_Source, aEntry.sourceText);
         ui->mm_des->setPlainText(aEntry.result);
         if (const int entry = LastSourceEntryWithCode(*ui->CB_Source, aEntry.sourceCode); entry >= 0)
             ui->CB_Source->setCurrentIndex(entry);
@@ -594,6 +581,13 @@ void TFrm_Main::UseHistoryEntry(const HistoryEntry& aEntry)
             ui->CB_Des->setCurrentIndex(entry);
         FTray->restore();
     });
+}
+
+QString TFrm_Main::detectWhileBusy(const QString& aText)
+{
+    const BusyScope busy(FBusy);
+    const WaitCursor wait;
+    return session().client().DetectLanguage(aText);
 }
 
 QString TFrm_Main::DetectText(const QString& aText)
@@ -878,11 +872,8 @@ void TFrm_Main::readAloud(bool aSource)
             code = QStringLiteral("en");
         else if (aSource && list.currentIndex() == kZhToEnEntry)
             code = QStringLiteral("zh");
-        if (code.isEmpty()) {
-            const BusyScope busy(FBusy);
-            const WaitCursor wait;
-            code = session().client().DetectLanguage(text);
-        }
+        if (code.isEmpty())
+            code = detectWhileBusy(text);
         if (code.isEmpty()) {
             setStatusPanelText(1, FTexts.TxtDetectFailed);
             return;

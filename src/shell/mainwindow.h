@@ -163,6 +163,9 @@ private:
     void applyPreferences(const Preferences& preferences);
     Preferences currentPreferences() const;
     void writePreferences();
+    // The language the service detects for the text (empty when it cannot tell), one
+    // request at a time with the window's others, the wait cursor shown meanwhile.
+    QString detectWhileBusy(const QString& aText);
     // Selects the direction a selected text goes in, detecting its language where needed.
     void chooseDirectionFor(const QString& aText);
     // The swap button is enabled only when the lists' entries can be swapped.
