@@ -2,7 +2,7 @@
 // text through HTTP on 127.0.0.1, against the two libraries called directly.
 // Run: build/bin/bench_service
 #include "service/builtinservice.h"
-#include "service/serviceaccess.h"
+#include "translation/serviceaccess.h"
 #include "translation/urlencode.h"
 
 #include <QCoreApplication>

@@ -8,9 +8,9 @@
 #include "service/builtinservice.h"
 #include "service/engines.h"
 #include "service/requestcontext.h"
-#include "service/serviceaccess.h"
 #include "service/serviceprotocol.h"
 #include "translation/jsonservice.h"
+#include "translation/serviceaccess.h"
 #include "translation/urlencode.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "service/builtinservice.h"
 #include "service/cld2detector.h"
 #include "service/engines.h"
-#include "service/serviceaccess.h"
 #include "service/serviceprotocol.h"
 #include "translation/jsonservice.h"
+#include "translation/serviceaccess.h"
 #include "translation/urlencode.h"
 
 #include <QEventLoop>

@@ -5,12 +5,14 @@
 #include "testwindow.h"
 
 #include "service/builtinservice.h"
-#include "service/serviceconnection.h"
 #include "settings/inifile.h"
 #include "settings/settingsfile.h"
 #include "shell/languagelists.h"
 #include "shell/mainwindow.h"
 #include "shell/messageboxes.h"
+#include "translation/serviceaccess.h"
+#include "translation/serviceconnection.h"
+#include "translation/serviceprocess.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -77,18 +79,16 @@ private Q_SLOTS:
     void unnamedServicesAreTheBuiltInOne()
     {
         ServiceConnection none(settingsOf("[Services]\n"));
-        QVERIFY(none.builtInHttp());
-        QVERIFY(none.builtInHost().startsWith(QLatin1String("127.0.0.1:")));
-        QCOMPARE(none.settings().jsonServiceHost, none.builtInHost());
-        QCOMPARE(none.settings().webFormHost, none.builtInHost());
+        QVERIFY(none.builtInService());
+        QVERIFY(none.settings().jsonServiceHost.isEmpty());
+        QVERIFY(none.builtInService()->ready(20000).hostAndPort().startsWith(QLatin1String("127.0.0.1:")));
 
         ServiceConnection one(settingsOf("[Services]\nJsonServiceHost=127.0.0.1:9\n"));
+        QVERIFY(one.builtInService());
         QCOMPARE(one.settings().jsonServiceHost, QStringLiteral("127.0.0.1:9"));
-        QCOMPARE(one.settings().webFormHost, one.builtInHost());
 
         ServiceConnection both(settingsOf("[Services]\nJsonServiceHost=a.example:1\nWebFormHost=b.example:2\n"));
-        QCOMPARE(both.builtInHttp(), nullptr);
-        QVERIFY(both.builtInHost().isEmpty());
+        QCOMPARE(both.builtInService(), nullptr);
         QCOMPARE(both.settings().webFormHost, QStringLiteral("b.example:2"));
     }
 

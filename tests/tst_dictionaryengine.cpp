@@ -6,8 +6,8 @@
 #include "service/dictionaryengine.h"
 #include "service/engines.h"
 #include "service/openccengine.h"
-#include "service/serviceaccess.h"
 #include "service/serviceprotocol.h"
+#include "translation/serviceaccess.h"
 #include "translation/urlencode.h"
 
 #include <QEventLoop>

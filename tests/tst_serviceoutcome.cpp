@@ -8,7 +8,7 @@
 #include "service/languagemismatch.h"
 #include "service/openccengine.h"
 #include "service/refusal.h"
-#include "service/serviceaccess.h"
+#include "translation/serviceaccess.h"
 #include "translation/urlencode.h"
 
 #include <QEventLoop>

@@ -87,8 +87,7 @@ std::optional<QString> AskRunningProgram(const TranslationOptions& options)
 QString TranslateHere(const TranslationOptions& options)
 {
     TranslationSession session(SettingsFilePath());
-    if (!session.startError().isEmpty())
-        throw TramlexError(session.startError());
+    session.startBuiltInService(); // while the proxy's password is read
     session.proxyState().load(session.settingsAtStart());
     session.proxyState().waitForPassword(); // the request goes out once, with the password
     session.applyProxy();

@@ -5,24 +5,15 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QRandomGenerator>
 #include <QTcpServer>
 
 #include "core/textfile.h"
 
 #include <algorithm>
-#include <array>
 
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray newToken()
-{
-    std::array<quint32, 8> words{};
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
-    return QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toHex();
-}
 
 QString hostAndPortOf(const QHostAddress& address, quint16 port)
 {
@@ -54,7 +45,7 @@ const qint64 BuiltInService::kMaxRequestBytes = 3 * kMaxTextFileBytes + 64 * 102
 BuiltInService::BuiltInService() : BuiltInService(ServiceEngines::createDefault()) {}
 
 BuiltInService::BuiltInService(std::unique_ptr<ServiceEngines> engines)
-    : m_engines(std::move(engines)), m_token(newToken())
+    : m_engines(std::move(engines)), m_token(NewServiceToken())
 {
     // Engine work is bounded: further requests wait for a free worker of their lane.
     m_longPool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include "service/serviceserver.h"
+#include "service/servicetoken.h"
 
 #include <memory>
 
@@ -20,7 +21,7 @@ class ServiceEngines;
 class BuiltInService final
 {
 public:
-    static constexpr char kTokenHeader[] = "X-Tramlex-Token";
+    static constexpr const char* kTokenHeader = kServiceTokenHeader;
 
     // With the engines installed with the program (they load on first use).
     BuiltInService();

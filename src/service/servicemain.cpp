@@ -1,15 +1,19 @@
 // tramlex-service: the program's built-in translation service run on its own, so that
 // several desktops (or other programs that speak the same protocol) can share one.
 #include "service/builtinservice.h"
+#include "service/controlchannel.h"
 #include "service/engines.h"
 #include "service/onlineengine.h"
+#include "service/servicecontrol.h"
 #include "service/serviceoptions.h"
+#include "service/servicetoken.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <unistd.h>
 #include <variant>
 
 namespace {
@@ -52,14 +56,31 @@ int main(int argc, char* argv[])
     if (options.upstream)
         engines->setOnlineEngine(CreateOnlineEngine(*options.upstream));
 
+    QByteArray token = options.token;
+    if (options.stdinControl) {
+        const std::optional<QByteArray> read = ControlChannel::readToken(STDIN_FILENO);
+        if (!read)
+            return fail(QStringLiteral("--stdin-control: the standard input gave no token"));
+        token = *read;
+        if (const QString problem = ServiceTokenProblem(token); !problem.isEmpty())
+            return fail(problem);
+    }
+    ServiceEngines& engineSet = *engines;
     BuiltInService service(std::move(engines));
-    service.setToken(options.token);
+    service.setToken(token);
     if (!service.start(options.address, options.port))
         return fail(service.errorString());
     if (!options.address.isLoopback()) {
         QTextStream(stderr) << "tramlex-service: serving other machines on " << service.hostAndPort()
                             << ": requests and their token travel unencrypted over HTTP\n";
     }
-    QTextStream(stdout) << "Listening on " << service.hostAndPort() << Qt::endl;
+    const QByteArray listening = ServiceListeningLine(service.hostAndPort());
+    std::fwrite(listening.constData(), 1, static_cast<size_t>(listening.size()), stdout);
+    std::fflush(stdout);
+    if (options.stdinControl) {
+        // The program that started the service ends (or is killed): the service goes too.
+        auto* control = new ControlChannel(STDIN_FILENO, engineSet, &app);
+        QObject::connect(control, &ControlChannel::closed, &app, &QCoreApplication::quit);
+    }
     return QCoreApplication::exec();
 }

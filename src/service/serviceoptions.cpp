@@ -19,6 +19,7 @@ const QString kUpstream = QStringLiteral("upstream");
 const QString kUpstreamKeyFile = QStringLiteral("upstream-key-file");
 const QString kUpstreamProxy = QStringLiteral("upstream-proxy");
 const QString kOfflineIdle = QStringLiteral("offline-idle");
+const QString kStdinControl = QStringLiteral("stdin-control");
 
 struct ListenAddress
 {
@@ -84,6 +85,10 @@ void AddServiceOptions(QCommandLineParser& parser)
                            QStringLiteral("The token itself. Other users of this machine can see a command line: "
                                           "prefer --token-file."),
                            QStringLiteral("TOKEN")),
+        QCommandLineOption(kStdinControl,
+                           QStringLiteral("For the program that starts the service for itself: read the token and "
+                                          "the online engine's settings as lines on the standard input, and exit "
+                                          "when it closes.")),
         QCommandLineOption(kDirections,
                            QStringLiteral("List the installed offline translation directions, then the offline "
                                           "dictionaries' (marked \"words and phrases only\"), and exit.")),
@@ -121,15 +126,21 @@ std::variant<ServiceOptions, QString> ReadServiceOptions(const QCommandLineParse
     options.address = listen->address;
     options.port = listen->port;
 
-    if (parser.isSet(kTokenFile) == parser.isSet(kToken))
+    options.stdinControl = parser.isSet(kStdinControl);
+    if (options.stdinControl) {
+        if (parser.isSet(kTokenFile) || parser.isSet(kToken))
+            return QStringLiteral(
+                "--stdin-control reads the token from the standard input: no --token-file or --token");
+    } else if (parser.isSet(kTokenFile) == parser.isSet(kToken)) {
         return QStringLiteral("give the token with --token-file FILE (or --token TOKEN), one of the two");
+    }
     if (parser.isSet(kTokenFile)) {
         QString error;
         const std::optional<QByteArray> read = ReadServiceTokenFile(parser.value(kTokenFile), &error);
         if (!read)
             return error;
         options.token = *read;
-    } else {
+    } else if (parser.isSet(kToken)) {
         options.token = parser.value(kToken).trimmed().toUtf8();
         if (const QString problem = ServiceTokenProblem(options.token); !problem.isEmpty())
             return problem;

@@ -22,6 +22,10 @@ struct ServiceOptions
     QHostAddress address{QHostAddress::LocalHost};
     quint16 port = 0;
     QByteArray token;
+    // --stdin-control: the token, then the online engine's settings, come as lines on the
+    // standard input from the program that started the service, which the service
+    // outlives by no more than the pipe's closing.
+    bool stdinControl = false;
     // Set with --upstream: a LibreTranslate-compatible server.
     std::optional<OnlineEngineSettings> upstream;
     // --offline-idle: how long an offline direction's programs run without a request

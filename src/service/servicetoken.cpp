@@ -1,6 +1,9 @@
 #include "service/servicetoken.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+
+#include <array>
 
 #include <cerrno>
 #include <cstring>
@@ -55,4 +58,11 @@ std::optional<QByteArray> ReadServiceTokenFile(const QString& path, QString* err
     if (const QString problem = ServiceTokenProblem(token); !problem.isEmpty())
         return fail(problem);
     return token;
+}
+
+QByteArray NewServiceToken()
+{
+    std::array<quint32, 8> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toHex();
 }

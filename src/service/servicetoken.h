@@ -5,6 +5,9 @@
 
 #include <optional>
 
+// The header that carries the token on every request to the service.
+inline constexpr char kServiceTokenHeader[] = "X-Tramlex-Token";
+
 // Why a token cannot be used (empty when it can): it must be non-empty printable ASCII
 // without spaces, to travel in a header.
 QString ServiceTokenProblem(const QByteArray& token);
@@ -13,3 +16,6 @@ QString ServiceTokenProblem(const QByteArray& token);
 // runs the service (or root) that neither its group nor others may read or write;
 // nullopt (with *error) otherwise, or when it holds no usable token.
 std::optional<QByteArray> ReadServiceTokenFile(const QString& path, QString* error);
+
+// A new token of 256 random bits, from the system's source.
+QByteArray NewServiceToken();

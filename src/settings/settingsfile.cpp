@@ -23,6 +23,10 @@ ServiceSettings LoadServiceSettings(const IniFile& ini)
     settings.webFormHost = ini.value(section, QStringLiteral("WebFormHost")).value_or(QString()).trimmed();
     const int timeout = ParseProfileInt(ini.value(section, QStringLiteral("RequestTimeoutMs"), QString()), 0);
     settings.requestTimeoutMs = timeout > 0 ? timeout : kDefaultRequestTimeoutMs;
+    settings.offlineIdleSeconds =
+        ParseProfileInt(ini.value(section, QStringLiteral("OfflineIdleSeconds"), QString()), -1);
+    if (settings.offlineIdleSeconds < 0)
+        settings.offlineIdleSeconds = -1;
     StoredOnlineEngine online = ReadOnlineEngine(ini);
     settings.online = std::move(online.choice);
     settings.storedSecret = std::move(online.storedSecret);

@@ -21,6 +21,9 @@ struct ServiceSettings
     QString jsonServiceHost; // host[:port] of the JSON language service
     QString webFormHost;     // host[:port] of the translation web form
     int requestTimeoutMs = 30000;
+    // How long the built-in service keeps an offline direction's programs without a
+    // request, in seconds (0: as long as it runs); -1: the service's own default.
+    int offlineIdleSeconds = -1;
     // The online engine that the built-in service asks for directions no offline engine
     // covers (none: offline only), and its secret's line as the file holds it.
     OnlineEngineChoice online;

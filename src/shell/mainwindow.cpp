@@ -42,6 +42,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 
@@ -138,8 +139,22 @@ void TFrm_Main::FormCreate()
     setStatusPanelText(3, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     if (!FSession)
         throw TramlexError(FSessionFailure); // the window stands; its commands say the same
-    if (!FSession->startError().isEmpty())
-        throw TramlexError(FSession->startError());
+}
+
+void TFrm_Main::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (!FPainted) {
+        FPainted = true;
+        // Once this paint is on the screen.
+        QTimer::singleShot(0, this, [this] { RunReportingErrors(this, [this] { afterFirstPaint(); }); });
+    }
+}
+
+void TFrm_Main::afterFirstPaint()
+{
+    if (FSession)
+        FSession->startBuiltInService();
 }
 
 void TFrm_Main::InitMainWindow()
@@ -200,6 +215,8 @@ void TFrm_Main::startSession()
     FHttpReq = &FSession->jsonHttp();
     IdHTTP1 = &FSession->webFormHttp();
     connect(&FSession->proxyState(), &ProxyState::changed, this, &TFrm_Main::ApplyProxyState);
+    connect(FSession, &TranslationSession::notice, this,
+            [this](const QString& notice) { setStatusPanelText(1, notice); });
     LoadProxyData();
     ApplyProxyState();
 }

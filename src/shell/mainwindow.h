@@ -137,11 +137,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override; // minimising hides the window into the notification area
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override; // closing the window ends the program
 
 private:
+    // What waits until the window stands painted: the built-in service, ...
+    void afterFirstPaint();
     void FormCreate();
     void FormShow();
     void FormResize();
@@ -180,6 +183,7 @@ private:
     // the window, so that its clients are found among the window's.
     TranslationSession* FSession = nullptr;
     QString FSessionFailure;                   // why FSession is missing
+    bool FPainted = false;                     // the window has been painted once
     QNetworkAccessManager* FHttpReq = nullptr; // JSON service: the system's connection settings
     QNetworkAccessManager* IdHTTP1 = nullptr;  // web form: the program's own proxy
     std::unique_ptr<PaneCommands> FPaneCommands;

@@ -2,9 +2,9 @@
 
 #include "service/engines.h"
 #include "service/onlineengine.h"
-#include "service/serviceconnection.h"
 #include "settings/onlineenginechoice.h"
 #include "translation/refusalwording.h"
+#include "translation/serviceconnection.h"
 
 #include <QCoreApplication>
 #include <QUrl>

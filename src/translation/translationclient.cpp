@@ -1,10 +1,11 @@
 #include "translation/translationclient.h"
 
 #include "core/errors.h"
-#include "service/serviceaccess.h"
 #include "translation/detection.h"
 #include "translation/jsonservice.h"
 #include "translation/resultpage.h"
+#include "translation/serviceaccess.h"
+#include "translation/serviceprocess.h"
 #include "translation/urlencode.h"
 #include "translation/webform.h"
 
@@ -42,9 +43,10 @@ QString TranslationClient::TranslateByApi(const QString& encodedText, const QStr
 {
     m_lastAnswer.clear();
     std::optional<ServiceOutcome> outcome;
-    QString translation = ::TranslateByApi(httpFor(m_settings.jsonServiceHost, m_jsonHttp), m_settings.jsonServiceHost,
-                                           encodedText, sourceCode, targetCode, m_settings.requestTimeoutMs, &outcome);
-    m_lastAnswer = AnsweredBy(outcome, m_settings.jsonServiceHost);
+    const Route route = routeFor(m_settings.jsonServiceHost, m_jsonHttp);
+    QString translation = ::TranslateByApi(*route.http, route.host, encodedText, sourceCode, targetCode,
+                                           m_settings.requestTimeoutMs, &outcome);
+    m_lastAnswer = AnsweredBy(outcome, route.host);
     return translation;
 }
 
@@ -53,27 +55,29 @@ QString TranslationClient::TranslateByWebForm(const QString& encodedText, const 
 {
     m_lastAnswer.clear();
     std::optional<ServiceOutcome> outcome;
-    const QString page = PostWebForm(httpFor(m_settings.webFormHost, m_webFormHttp), m_settings.webFormHost,
-                                     encodedText, sourceCode, targetCode, m_settings.requestTimeoutMs, &outcome);
+    const Route route = routeFor(m_settings.webFormHost, m_webFormHttp);
+    const QString page = PostWebForm(*route.http, route.host, encodedText, sourceCode, targetCode,
+                                     m_settings.requestTimeoutMs, &outcome);
     QString translation = ExtractPageResult(page);
-    m_lastAnswer = AnsweredBy(outcome, m_settings.webFormHost);
+    m_lastAnswer = AnsweredBy(outcome, route.host);
     return translation;
 }
 
 QString TranslationClient::DetectLanguage(const QString& text)
 {
-    return ::DetectLanguage(httpFor(m_settings.jsonServiceHost, m_jsonHttp), m_settings.jsonServiceHost, text,
-                            m_settings.requestTimeoutMs);
+    const Route route = routeFor(m_settings.jsonServiceHost, m_jsonHttp);
+    return ::DetectLanguage(*route.http, route.host, text, m_settings.requestTimeoutMs);
 }
 
-void TranslationClient::useBuiltInService(BuiltInServiceAccess& builtInHttp)
+void TranslationClient::useBuiltInService(ServiceProcess& service)
 {
-    m_builtInHttp = &builtInHttp;
+    m_builtIn = &service;
 }
 
-QNetworkAccessManager& TranslationClient::httpFor(const QString& host, QNetworkAccessManager& usual) const
+TranslationClient::Route TranslationClient::routeFor(const QString& host, QNetworkAccessManager& usual)
 {
-    // The built-in service by its exact address, not any loopback host: a proxy or a
-    // service of the user's own on 127.0.0.1 keeps its usual client.
-    return m_builtInHttp && m_builtInHttp->isBuiltInService(host) ? *m_builtInHttp : usual;
+    if (!host.isEmpty() || !m_builtIn)
+        return {&usual, host};
+    BuiltInServiceAccess& access = m_builtIn->ready(m_settings.requestTimeoutMs);
+    return {&access, access.hostAndPort()};
 }

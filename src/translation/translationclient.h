@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class BuiltInServiceAccess;
+class ServiceProcess;
 class QNetworkAccessManager;
 
 // The client side of the two translation services. The JSON service takes short texts
@@ -40,16 +40,24 @@ public:
     // host of a service the settings name. Empty until a translation has succeeded.
     const QString& lastAnswer() const { return m_lastAnswer; }
 
-    // Requests for the program's built-in service go through its own client (no proxy,
-    // its token) instead of the two clients above.
-    void useBuiltInService(BuiltInServiceAccess& builtInHttp);
+    // The services the settings leave unnamed (an empty host) are the program's built-in
+    // one: requests wait for it to listen and go through its own client (no proxy, its
+    // token) instead of the two clients above.
+    void useBuiltInService(ServiceProcess& service);
 
 private:
-    QNetworkAccessManager& httpFor(const QString& host, QNetworkAccessManager& usual) const;
+    struct Route
+    {
+        QNetworkAccessManager* http;
+        QString host;
+    };
+    // Where a request for the service named host goes. Throws TramlexError when it is the
+    // built-in service and that cannot start.
+    Route routeFor(const QString& host, QNetworkAccessManager& usual);
 
     QNetworkAccessManager& m_jsonHttp;
     QNetworkAccessManager& m_webFormHttp;
     ServiceSettings m_settings;
-    BuiltInServiceAccess* m_builtInHttp = nullptr;
+    ServiceProcess* m_builtIn = nullptr;
     QString m_lastAnswer;
 };

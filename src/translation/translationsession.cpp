@@ -1,11 +1,12 @@
 #include "translation/translationsession.h"
 
 #include "core/errors.h"
-#include "service/serviceconnection.h"
 #include "settings/onlineenginechoice.h"
 #include "settings/proxystate.h"
 #include "settings/settingsfile.h"
 #include "settings/storedsecret.h"
+#include "translation/serviceconnection.h"
+#include "translation/serviceprocess.h"
 #include "translation/translationclient.h"
 
 #include <QNetworkAccessManager>
@@ -28,7 +29,7 @@ IniFile LoadSettings(const QString& path)
 
 } // namespace
 
-TranslationSession::TranslationSession(const QString& settingsPath, QObject* parent)
+TranslationSession::TranslationSession(const QString& settingsPath, QObject* parent, const QString& serviceProgram)
     : QObject(parent), m_settingsPath(settingsPath), m_ini(LoadSettings(settingsPath)),
       m_jsonHttp(new QNetworkAccessManager(this)), m_webFormHttp(new QNetworkAccessManager(this)),
       m_proxy(std::make_unique<ProxyState>())
@@ -50,18 +51,21 @@ TranslationSession::TranslationSession(const QString& settingsPath, QObject* par
     } else {
         services.online.secret = QString();
     }
-    m_services = std::make_unique<ServiceConnection>(std::move(services));
+    m_services =
+        std::make_unique<ServiceConnection>(std::move(services), QNetworkProxy(QNetworkProxy::NoProxy), serviceProgram);
     m_client = std::make_unique<TranslationClient>(*m_jsonHttp, *m_webFormHttp, m_services->settings());
-    if (BuiltInServiceAccess* builtInHttp = m_services->builtInHttp())
-        m_client->useBuiltInService(*builtInHttp);
+    if (ServiceProcess* service = m_services->builtInService()) {
+        m_client->useBuiltInService(*service);
+        connect(service, &ServiceProcess::notice, this, &TranslationSession::notice);
+    }
+}
+
+void TranslationSession::startBuiltInService()
+{
+    m_services->startBuiltInService();
 }
 
 TranslationSession::~TranslationSession() = default;
-
-QString TranslationSession::startError() const
-{
-    return m_services->startError();
-}
 
 void TranslationSession::applyProxy()
 {
@@ -71,7 +75,7 @@ void TranslationSession::applyProxy()
 
 bool TranslationSession::usesBuiltInService() const
 {
-    return m_services->builtInHttp() != nullptr;
+    return m_services->builtInService() != nullptr;
 }
 
 const OnlineEngineChoice& TranslationSession::onlineEngine() const

@@ -27,7 +27,10 @@ class TranslationSession final : public QObject
 
 public:
     // Throws TramlexError when the settings file exists but cannot be read.
-    explicit TranslationSession(const QString& settingsPath, QObject* parent = nullptr);
+    // serviceProgram: the built-in service's executable (empty: the one installed with the
+    // program).
+    explicit TranslationSession(const QString& settingsPath, QObject* parent = nullptr,
+                                const QString& serviceProgram = QString());
     ~TranslationSession() override;
 
     const QString& settingsPath() const { return m_settingsPath; }
@@ -39,8 +42,9 @@ public:
     ProxyState& proxyState() { return *m_proxy; }
     TranslationClient& client() { return *m_client; }
     ServiceConnection& services() { return *m_services; }
-    // Why the built-in service could not start; empty when it runs or is not needed.
-    QString startError() const;
+    // Starts the built-in service in the background when the settings leave a service
+    // unnamed; otherwise the first request starts it.
+    void startBuiltInService();
 
     // Hands the proxy as it stands to the web form's client and to the built-in
     // service's online engine (off the machine too), from their next request on.
@@ -56,6 +60,10 @@ public:
     // Stores a new choice (keyring and settings file) and has the built-in service use it
     // from the next translation on. Throws TramlexError; nothing changes then.
     void chooseOnlineEngine(const OnlineEngineChoice& choice);
+
+Q_SIGNALS:
+    // A sentence for the status bar (the built-in service was started again).
+    void notice(const QString& text);
 
 private:
     QString m_settingsPath;

@@ -7,11 +7,8 @@
 
 #include <memory>
 
-class BuiltInService;
-class BuiltInServiceAccess;
-class OnlineEngine;
+class ServiceProcess;
 struct OnlineEngineSettings;
-class QNetworkAccessManager;
 
 // How the built-in service reaches the online engine chosen: through the given proxy (the
 // program's own, when it is on), since the engine is off the machine, and within the
@@ -19,29 +16,27 @@ class QNetworkAccessManager;
 OnlineEngineSettings OnlineEngineSettingsFor(const OnlineEngineChoice& choice, int requestTimeoutMs,
                                              const QNetworkProxy& proxy = QNetworkProxy(QNetworkProxy::NoProxy));
 
-// Where the program's requests go. A service that the settings leave unnamed is served
-// by the built-in service, started here on a free port of 127.0.0.1; a named one is
-// used as it stands. The built-in service runs as long as this object lives.
+// Where the program's requests go. A service that the settings leave unnamed (its host
+// empty) is served by the built-in service, a process of its own that starts with
+// startBuiltInService() or at the first request; a named one is used as it stands.
 class ServiceConnection final
 {
 public:
-    // When the built-in service is needed and cannot start, the unnamed services stay
-    // empty and startError() says why.
+    // serviceProgram: the built-in service's executable.
     explicit ServiceConnection(ServiceSettings settings,
-                               const QNetworkProxy& upstreamProxy = QNetworkProxy(QNetworkProxy::NoProxy));
+                               const QNetworkProxy& upstreamProxy = QNetworkProxy(QNetworkProxy::NoProxy),
+                               const QString& serviceProgram = QString());
     ~ServiceConnection();
     ServiceConnection(const ServiceConnection&) = delete;
     ServiceConnection& operator=(const ServiceConnection&) = delete;
 
-    // The settings with the built-in service's address put in for unnamed services.
+    // The settings as read: an empty host is the built-in service's.
     const ServiceSettings& settings() const { return m_settings; }
 
-    // The client for the built-in service (no proxy, with its token), or nullptr when
-    // both services are named in the settings.
-    BuiltInServiceAccess* builtInHttp() const;
-    // "127.0.0.1:PORT" of the built-in service, or empty when it does not run.
-    QString builtInHost() const;
-    QString startError() const { return m_startError; }
+    // The built-in service, or nullptr when both services are named in the settings.
+    ServiceProcess* builtInService() const { return m_service.get(); }
+    // Starts the built-in service in the background, when it is needed.
+    void startBuiltInService();
 
     // The online engine from the next translation on (offline only when none is chosen).
     // A choice whose secret is unset waits for setOnlineSecret: requests that need it wait
@@ -55,9 +50,6 @@ public:
 
 private:
     ServiceSettings m_settings;
-    std::unique_ptr<BuiltInService> m_service;
-    std::unique_ptr<BuiltInServiceAccess> m_http;
+    std::unique_ptr<ServiceProcess> m_service;
     QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
-    std::shared_ptr<OnlineEngine> m_online;
-    QString m_startError;
 };

@@ -1,30 +1,26 @@
-#include "service/serviceconnection.h"
+#include "translation/serviceconnection.h"
 
-#include "service/builtinservice.h"
-#include "service/engines.h"
 #include "service/onlineengine.h"
-#include "service/serviceaccess.h"
+#include "service/servicecontrol.h"
+#include "translation/serviceprocess.h"
 
 #include <algorithm>
 
-ServiceConnection::ServiceConnection(ServiceSettings settings, const QNetworkProxy& upstreamProxy)
+ServiceConnection::ServiceConnection(ServiceSettings settings, const QNetworkProxy& upstreamProxy,
+                                     const QString& serviceProgram)
     : m_settings(std::move(settings)), m_proxy(upstreamProxy)
 {
     if (!m_settings.jsonServiceHost.isEmpty() && !m_settings.webFormHost.isEmpty())
         return;
-    m_service = std::make_unique<BuiltInService>(ServiceEngines::createDefault());
-    if (!m_service->start()) {
-        m_startError = m_service->errorString();
-        m_service.reset();
-        return;
-    }
-    m_http = std::make_unique<BuiltInServiceAccess>(m_service->hostAndPort(), m_service->token());
-    if (m_settings.jsonServiceHost.isEmpty())
-        m_settings.jsonServiceHost = m_service->hostAndPort();
-    if (m_settings.webFormHost.isEmpty())
-        m_settings.webFormHost = m_service->hostAndPort();
+    QStringList arguments;
+    if (m_settings.offlineIdleSeconds >= 0)
+        arguments << QStringLiteral("--offline-idle") << QString::number(m_settings.offlineIdleSeconds);
+    m_service = std::make_unique<ServiceProcess>(
+        serviceProgram.isEmpty() ? ServiceProcess::defaultProgram() : serviceProgram, arguments);
     setOnlineEngine(m_settings.online);
 }
+
+ServiceConnection::~ServiceConnection() = default;
 
 OnlineEngineSettings OnlineEngineSettingsFor(const OnlineEngineChoice& choice, int requestTimeoutMs,
                                              const QNetworkProxy& proxy)
@@ -54,11 +50,10 @@ OnlineEngineSettings OnlineEngineSettingsFor(const OnlineEngineChoice& choice, i
     return online;
 }
 
-ServiceConnection::~ServiceConnection()
+void ServiceConnection::startBuiltInService()
 {
-    // Requests still open on the client end before the service goes.
-    m_http.reset();
-    m_service.reset();
+    if (m_service)
+        m_service->start();
 }
 
 void ServiceConnection::setOnlineEngine(const OnlineEngineChoice& choice)
@@ -66,33 +61,20 @@ void ServiceConnection::setOnlineEngine(const OnlineEngineChoice& choice)
     m_settings.online = choice;
     if (!m_service)
         return;
-    m_online = CreateOnlineEngine(OnlineEngineSettingsFor(choice, m_settings.requestTimeoutMs, m_proxy));
-    if (m_online && !choice.secret)
-        m_online->expectSecret();
-    // After every offline engine: only what they leave goes online.
-    m_service->engines().setOnlineEngine(m_online);
+    const OnlineEngineSettings online = OnlineEngineSettingsFor(choice, m_settings.requestTimeoutMs, m_proxy);
+    m_service->send(ServiceControlMessage::onlineEngineMessage(online, choice.isOnline() && !choice.secret));
 }
 
 void ServiceConnection::setOnlineSecret(const QString& secret)
 {
     m_settings.online.secret = secret;
-    if (m_online)
-        m_online->setSecret(secret);
+    if (m_service && m_settings.online.isOnline())
+        m_service->send(ServiceControlMessage::secretMessage(secret));
 }
 
 void ServiceConnection::setUpstreamProxy(const QNetworkProxy& proxy)
 {
     m_proxy = proxy;
-    if (m_online)
-        m_online->setProxy(proxy);
-}
-
-BuiltInServiceAccess* ServiceConnection::builtInHttp() const
-{
-    return m_http.get();
-}
-
-QString ServiceConnection::builtInHost() const
-{
-    return m_service ? m_service->hostAndPort() : QString();
+    if (m_service)
+        m_service->send(ServiceControlMessage::proxyMessage(proxy));
 }

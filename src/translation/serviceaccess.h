@@ -15,6 +15,8 @@ public:
     BuiltInServiceAccess(QString hostAndPort, QByteArray token, QObject* parent = nullptr);
 
     const QString& hostAndPort() const { return m_hostAndPort; }
+    // Where the service listens now (a service started again listens elsewhere).
+    void setHostAndPort(const QString& hostAndPort) { m_hostAndPort = hostAndPort; }
     // True when host ("host:port" as the settings name it) is the built-in service.
     bool isBuiltInService(const QString& host) const { return !m_hostAndPort.isEmpty() && host == m_hostAndPort; }
 

@@ -1,6 +1,6 @@
-#include "service/serviceaccess.h"
+#include "translation/serviceaccess.h"
 
-#include "service/builtinservice.h"
+#include "service/servicetoken.h"
 
 #include <QNetworkProxy>
 #include <QNetworkRequest>
@@ -20,7 +20,7 @@ QNetworkReply* BuiltInServiceAccess::createRequest(Operation op, const QNetworkR
     const QString target = QStringLiteral("%1:%2").arg(url.host()).arg(url.port(80));
     if (url.scheme() == u"http" && isBuiltInService(target)) {
         QNetworkRequest withToken(request);
-        withToken.setRawHeader(BuiltInService::kTokenHeader, m_token);
+        withToken.setRawHeader(kServiceTokenHeader, m_token);
         return QNetworkAccessManager::createRequest(op, withToken, outgoingData);
     }
     return QNetworkAccessManager::createRequest(op, request, outgoingData);
