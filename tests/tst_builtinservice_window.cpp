@@ -13,10 +13,14 @@
 #include "translation/serviceaccess.h"
 #include "translation/serviceconnection.h"
 #include "translation/serviceprocess.h"
+#include "translation/translationsession.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -90,6 +94,36 @@ private Q_SLOTS:
         ServiceConnection both(settingsOf("[Services]\nJsonServiceHost=a.example:1\nWebFormHost=b.example:2\n"));
         QCOMPARE(both.builtInService(), nullptr);
         QCOMPARE(both.settings().webFormHost, QStringLiteral("b.example:2"));
+    }
+
+    // The service starts once the window is painted, in a process of its own; killed
+    // between two translations, the next one starts it again, works, and the status bar
+    // says so once.
+    void serviceStartsAfterThePaintAndAgainAfterItDied()
+    {
+        WriteSettingsFile("[Services]\n");
+        m_window = std::make_unique<TFrm_Main>();
+        TranslationSession& session = *m_window->findChild<TranslationSession*>();
+        ServiceProcess& service = *session.services().builtInService();
+        QSignalSpy notices(&session, &TranslationSession::notice);
+        QCOMPARE(service.starts(), 0);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_COMPARE(service.starts(), 1);
+        QTRY_VERIFY(service.isReady());
+
+        translate(u"汉语"_s, kRowChineseSimplified, kRowChineseTraditional);
+        QCOMPARE(ui().mm_des->toPlainText(), u"漢語\n"_s);
+        ::kill(pid_t(service.processId()), SIGKILL);
+        QTRY_VERIFY(!service.isReady());
+        translate(u"汉语"_s, kRowChineseSimplified, kRowChineseTraditional);
+        QCOMPARE(ui().mm_des->toPlainText(), u"漢語\n"_s);
+        QCOMPARE(service.starts(), 2);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(m_window->statusPanelText(1),
+                 m_window->texts().TxtTranslateDone + u' ' + notices.first().first().toString());
+        translate(u"汉语"_s, kRowChineseSimplified, kRowChineseTraditional);
+        QCOMPARE(m_window->statusPanelText(1), m_window->texts().TxtTranslateDone);
     }
 
     void detectionSelectsTheEntry_data()

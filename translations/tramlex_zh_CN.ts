@@ -546,6 +546,33 @@
     </message>
 </context>
 <context>
+    <name>ServiceProcess</name>
+    <message>
+        <source>%1 could not be run (%2)</source>
+        <translation>无法运行 %1（%2）</translation>
+    </message>
+    <message>
+        <source>it did not answer within %1 seconds</source>
+        <translation>它在 %1 秒内没有应答</translation>
+    </message>
+    <message>
+        <source>The built-in translation service could not start: %1.</source>
+        <translation>内置翻译服务无法启动：%1。</translation>
+    </message>
+    <message>
+        <source>The built-in translation service had stopped; it was started again.</source>
+        <translation>内置翻译服务曾停止，现已重新启动。</translation>
+    </message>
+    <message>
+        <source>it stopped abnormally</source>
+        <translation>它异常终止</translation>
+    </message>
+    <message>
+        <source>it ended with exit code %1</source>
+        <translation>它以退出码 %1 结束</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>Unable to write to %1</source>

@@ -46,6 +46,8 @@
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 
+#include <utility>
+
 namespace {
 
 // The entry a list shows, as the preferences remember it.
@@ -215,8 +217,10 @@ void TFrm_Main::startSession()
     FHttpReq = &FSession->jsonHttp();
     IdHTTP1 = &FSession->webFormHttp();
     connect(&FSession->proxyState(), &ProxyState::changed, this, &TFrm_Main::ApplyProxyState);
-    connect(FSession, &TranslationSession::notice, this,
-            [this](const QString& notice) { setStatusPanelText(1, notice); });
+    connect(FSession, &TranslationSession::notice, this, [this](const QString& notice) {
+        FServiceNotice = notice; // also after the outcome of the translation that waits for it
+        setStatusPanelText(1, notice);
+    });
     LoadProxyData();
     ApplyProxyState();
 }
@@ -450,6 +454,12 @@ void TFrm_Main::setStatusPanelText(int panel, const QString& text)
     FStatusPanels.setText(panel, text);
 }
 
+QString TFrm_Main::withServiceNotice(const QString& status)
+{
+    const QString notice = std::exchange(FServiceNotice, QString());
+    return notice.isEmpty() ? status : status + QLatin1Char(' ') + notice;
+}
+
 void TFrm_Main::btn_TranslateClick()
 {
     bool setUpOnline = false;
@@ -468,7 +478,7 @@ void TFrm_Main::btn_TranslateClick()
         ui->mm_des->clear();
         setStatusPanelText(1, FTexts.TxtTranslating);
         // A translation that fails says so in the panel too, beside its error box.
-        auto failed = qScopeGuard([this] { setStatusPanelText(1, FTexts.TxtTranslateFailed); });
+        auto failed = qScopeGuard([this] { setStatusPanelText(1, withServiceNotice(FTexts.TxtTranslateFailed)); });
         const TTransLan* source = RecordAt(*ui->CB_Source, ui->CB_Source->currentIndex());
         const TTransLan* target = RecordAt(*ui->CB_Des, ui->CB_Des->currentIndex());
         if (!source || !target)
@@ -490,7 +500,7 @@ void TFrm_Main::btn_TranslateClick()
         if (ui->cb_Scoll->isChecked())
             ScrollToEnd(*ui->mm_des);
         failed.dismiss();
-        setStatusPanelText(1, FTexts.TxtTranslateDone);
+        setStatusPanelText(1, withServiceNotice(FTexts.TxtTranslateDone));
     });
     // Once this handler has ended and the translation is no longer under way.
     if (setUpOnline)

@@ -145,6 +145,9 @@ protected:
 private:
     // What waits until the window stands painted: the built-in service, ...
     void afterFirstPaint();
+    // A translation's outcome for the status bar, followed by the built-in service's
+    // notice when one came during it.
+    QString withServiceNotice(const QString& status);
     void FormCreate();
     void FormShow();
     void FormResize();
@@ -184,6 +187,7 @@ private:
     TranslationSession* FSession = nullptr;
     QString FSessionFailure;                   // why FSession is missing
     bool FPainted = false;                     // the window has been painted once
+    QString FServiceNotice;                    // what the built-in service said, until a translation's outcome
     QNetworkAccessManager* FHttpReq = nullptr; // JSON service: the system's connection settings
     QNetworkAccessManager* IdHTTP1 = nullptr;  // web form: the program's own proxy
     std::unique_ptr<PaneCommands> FPaneCommands;

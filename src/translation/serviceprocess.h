@@ -48,6 +48,8 @@ public:
     bool isReady() const { return m_state == State::Ready; }
     // The process while it runs (0: none), for tests and diagnostics.
     qint64 processId() const;
+    // The token its requests carry (for tests: it must show nowhere else).
+    const QByteArray& token() const { return m_token; }
     // How many times a process was started.
     int starts() const { return m_starts; }
 
