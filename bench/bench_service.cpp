@@ -94,8 +94,7 @@ public:
             m_state.counters["x_library"] = double(m_exchangeNs) / double(m_libraryNs);
     }
 
-    template<typename Exchange, typename Library>
-    void add(Exchange exchange, Library library)
+    template <typename Exchange, typename Library> void add(Exchange exchange, Library library)
     {
         QElapsedTimer timer;
         timer.start();
