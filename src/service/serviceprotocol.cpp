@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <array>
+
 namespace {
 
 ServiceReply jsonReply(const QJsonValue& responseData, const QString& details, int responseStatus,
@@ -211,6 +213,44 @@ ServiceReply answerWebForm(const ServiceRequest& request, const ServiceEngines& 
     return withOutcome(reply, translation.outcome);
 }
 
+// What a byte of a form stands for in an escape: a hex digit its value, "+" a blank, any
+// other byte itself (of which an escape keeps the low four bits of the first).
+constexpr std::array<unsigned char, 256> kEscapeValues = [] {
+    std::array<unsigned char, 256> values{};
+    for (int c = 0; c < 256; ++c)
+        values[c] = static_cast<unsigned char>(c);
+    for (int c = '0'; c <= '9'; ++c)
+        values[c] = static_cast<unsigned char>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[c] = static_cast<unsigned char>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[c] = static_cast<unsigned char>(c - 'A' + 10);
+    values['+'] = ' ';
+    return values;
+}();
+
+// A name or value of a form in one pass: each "+" a blank, then each "%" followed by two
+// more bytes an escape, read as QByteArray::fromPercentEncoding reads it (a "%" too near
+// the end stays as it is). The text of a request comes this way: no copy before.
+QByteArray decodedFormPart(QByteArrayView part)
+{
+    QByteArray decoded(part.size(), Qt::Uninitialized);
+    const auto* from = reinterpret_cast<const unsigned char*>(part.data());
+    const auto* const end = from + part.size();
+    char* to = decoded.data();
+    while (from < end) {
+        if (*from == '%' && end - from > 2) {
+            *to++ = static_cast<char>(((kEscapeValues[from[1]] & 0x0f) << 4) | kEscapeValues[from[2]]);
+            from += 3;
+        } else {
+            *to++ = *from == '+' ? ' ' : static_cast<char>(*from);
+            ++from;
+        }
+    }
+    decoded.truncate(to - decoded.constData());
+    return decoded;
+}
+
 } // namespace
 
 FormFields ParseFormFields(QByteArrayView encoded)
@@ -224,11 +264,8 @@ FormFields ParseFormFields(QByteArrayView encoded)
         const QByteArrayView item = encoded.sliced(start, end - start);
         if (!item.isEmpty()) {
             const qsizetype eq = item.indexOf('=');
-            QByteArray name = (eq < 0 ? item : item.first(eq)).toByteArray();
-            QByteArray value = eq < 0 ? QByteArray() : item.sliced(eq + 1).toByteArray();
-            name.replace('+', ' ');
-            value.replace('+', ' ');
-            fields.append({QByteArray::fromPercentEncoding(name), QByteArray::fromPercentEncoding(value)});
+            fields.append({decodedFormPart(eq < 0 ? item : item.first(eq)),
+                           eq < 0 ? QByteArray() : decodedFormPart(item.sliced(eq + 1))});
         }
         start = end + 1;
     }

@@ -86,6 +86,26 @@ qsizetype headEnd(const QByteArray& in, qsizetype from)
     return -1;
 }
 
+// Splits the first bytes off a buffer. Of the two parts the smaller is copied, the other
+// keeps the buffer's memory: a request line or a body of megabytes is not copied again.
+QByteArray takeFront(QByteArray& in, qsizetype bytes)
+{
+    QByteArray front;
+    if (bytes >= in.size()) {
+        front = std::move(in);
+        in = QByteArray();
+    } else if (bytes <= in.size() - bytes) {
+        front = in.first(bytes);
+        in.remove(0, bytes); // Qt moves the start of the data, no bytes
+    } else {
+        QByteArray rest = in.sliced(bytes);
+        front = std::move(in);
+        front.truncate(bytes);
+        in = std::move(rest);
+    }
+    return front;
+}
+
 } // namespace
 
 // Hands accepted descriptors to the server instead of wrapping them in sockets.
@@ -119,7 +139,8 @@ struct ServiceServer::Connection
     uint32_t watched = 0;
     Stage stage = Stage::Head;
     QByteArray in;
-    qsizetype scanned = 0; // of in, searched for the end of the head
+    qsizetype scanned = 0;  // of in, searched for the end of the head
+    qsizetype lineEnd = -1; // where the request line ends in in, -1 when not yet come
     QByteArray out;
     qsizetype sent = 0;
     qint64 lastActivity = 0;
@@ -333,6 +354,7 @@ void ServiceServer::process(Connection& c)
             if (skip > 0) {
                 c.in.remove(0, skip);
                 c.scanned = 0;
+                c.lineEnd = -1;
             }
             if (c.in.isEmpty()) {
                 c.requestStart = -1;
@@ -342,13 +364,16 @@ void ServiceServer::process(Connection& c)
             }
             if (c.requestStart < 0)
                 c.requestStart = now();
-            const qsizetype end = headEnd(c.in, std::max<qsizetype>(0, c.scanned - 2));
+            // Each byte is searched once, however many reads a long request line takes;
+            // the head cannot end before its first line does.
+            if (c.lineEnd < 0)
+                c.lineEnd = c.in.indexOf('\n', c.scanned);
+            const qsizetype end = c.lineEnd < 0 ? -1 : headEnd(c.in, std::max<qsizetype>(c.lineEnd, c.scanned - 2));
             if (end < 0) {
                 c.scanned = c.in.size();
-                const qsizetype lineEnd = c.in.indexOf('\n');
-                if (lineEnd < 0 && c.in.size() > m_limits.maxRequestLineBytes) {
+                if (c.lineEnd < 0 && c.in.size() > m_limits.maxRequestLineBytes) {
                     refuse(c, 414, "URI Too Long");
-                } else if (lineEnd >= 0 && c.in.size() - lineEnd > m_limits.maxHeaderBytes) {
+                } else if (c.lineEnd >= 0 && c.in.size() - c.lineEnd > m_limits.maxHeaderBytes) {
                     refuse(c, 431, "Request Header Fields Too Large");
                 } else if (c.peerDone) {
                     drop(c.id);
@@ -365,8 +390,7 @@ void ServiceServer::process(Connection& c)
                     drop(c.id);
                 return;
             }
-            c.request.body = c.in.left(c.bodyBytes);
-            c.in.remove(0, c.bodyBytes);
+            c.request.body = takeFront(c.in, c.bodyBytes);
             dispatch(c);
         }
         return;
@@ -375,15 +399,15 @@ void ServiceServer::process(Connection& c)
 
 bool ServiceServer::parseHead(Connection& c, qsizetype end)
 {
-    const QByteArray head = c.in.left(end);
-    c.in.remove(0, end);
+    // The request line is looked at where it lies, and its query is the only part of it
+    // kept: it may be the whole text of a detection, several megabytes.
+    QByteArray head = takeFront(c.in, end);
+    const qsizetype lineEnd = c.lineEnd;
     c.scanned = 0;
-    QList<QByteArray> lines = head.split('\n');
-    for (QByteArray& line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
-    const QByteArray& requestLine = lines.first();
+    c.lineEnd = -1;
+    QByteArrayView requestLine = QByteArrayView(head).first(lineEnd);
+    if (requestLine.endsWith('\r'))
+        requestLine.chop(1);
     if (requestLine.size() > m_limits.maxRequestLineBytes) {
         refuse(c, 414, "URI Too Long");
         return false;
@@ -398,9 +422,9 @@ bool ServiceServer::parseHead(Connection& c, qsizetype end)
         refuse(c, 400, "Bad Request");
         return false;
     }
-    const QByteArray method = requestLine.left(firstSpace);
-    QByteArray target = requestLine.mid(firstSpace + 1, lastSpace - firstSpace - 1);
-    const QByteArray version = requestLine.mid(lastSpace + 1);
+    const QByteArrayView method = requestLine.first(firstSpace);
+    QByteArrayView target = requestLine.sliced(firstSpace + 1, lastSpace - firstSpace - 1);
+    const QByteArrayView version = requestLine.sliced(lastSpace + 1);
     if (version != "HTTP/1.1" && version != "HTTP/1.0") {
         refuse(c, version.startsWith("HTTP/") ? 505 : 400,
                version.startsWith("HTTP/") ? "HTTP Version Not Supported" : "Bad Request");
@@ -409,7 +433,7 @@ bool ServiceServer::parseHead(Connection& c, qsizetype end)
     // An absolute address names this server: only its path and query count.
     if (target.startsWith("http://") || target.startsWith("https://")) {
         const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
-        target = slash < 0 ? QByteArray("/") : target.mid(slash);
+        target = slash < 0 ? QByteArrayView("/") : target.sliced(slash);
     }
     if (!target.startsWith('/') && target != "*") {
         refuse(c, 400, "Bad Request");
@@ -421,8 +445,10 @@ bool ServiceServer::parseHead(Connection& c, qsizetype end)
     QByteArray expect;
     QByteArray length;
     bool chunked = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray& line = lines[i];
+    QList<QByteArray> lines = head.sliced(lineEnd + 1).split('\n');
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
         if (line.isEmpty())
             continue;
         const qsizetype colon = line.indexOf(':');
@@ -454,11 +480,21 @@ bool ServiceServer::parseHead(Connection& c, qsizetype end)
     c.lastRequest = http10 ? !hasToken(connectionHeader, "keep-alive") : hasToken(connectionHeader, "close");
     ServiceRequest& request = c.request;
     request = {};
-    request.method = method;
+    request.method = method.toByteArray();
     const qsizetype question = target.indexOf('?');
-    request.path = QUrl::fromPercentEncoding(question < 0 ? target : target.left(question));
-    if (question >= 0)
-        request.query = target.mid(question + 1);
+    request.path = QUrl::fromPercentEncoding((question < 0 ? target : target.first(question)).toByteArray());
+    if (question >= 0) {
+        // A query that is most of the head takes the head's memory instead of a copy.
+        const qsizetype from = target.data() + question + 1 - head.constData();
+        const qsizetype size = target.size() - question - 1;
+        if (size * 2 < head.size()) {
+            request.query = head.sliced(from, size);
+        } else {
+            head.truncate(from + size);
+            head.remove(0, from);
+            request.query = std::move(head);
+        }
+    }
 
     // The token first: nothing more of a stranger's request is read.
     if (m_token.isEmpty() || token.isEmpty() || !sameSecret(token, m_token)) {
