@@ -87,8 +87,8 @@ std::optional<QString> AskRunningProgram(const TranslationOptions& options)
 QString TranslateHere(const TranslationOptions& options)
 {
     TranslationSession session(SettingsFilePath());
-    session.startBuiltInService(); // while the proxy's password is read
     session.proxyState().load(session.settingsAtStart());
+    session.begin();                        // the service starts while the proxy's password is read
     session.proxyState().waitForPassword(); // the request goes out once, with the password
     session.applyProxy();
     return session.client().translate(options.text, options.sourceCode, options.targetCode);

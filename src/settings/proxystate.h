@@ -24,8 +24,10 @@ public:
     ~ProxyState() override;
 
     // Takes the state from section ProxyInfo. A password kept in the keyring joins the
-    // state once the keyring has answered; changed() then tells.
+    // state once readPassword() has had the keyring's answer; changed() then tells.
     void load(const IniFile& ini);
+    // Starts reading the password kept in the keyring, once, in the background.
+    void readPassword();
     // Replaces the state as it is held in memory (a keyring read still under way is dropped).
     void set(const ProxyInput& input);
     // Stores the state in the settings file at path and the keyring, then holds it (see
@@ -34,7 +36,7 @@ public:
     // Tells the users of the proxy to take it from now on.
     void apply();
 
-    // Waits modally for the keyring's answer when a read is under way.
+    // Waits modally for the keyring's answer (starting the read when it has not started).
     void waitForPassword();
 
     // The state, the port as text as the dialog shows it.
@@ -51,5 +53,6 @@ private:
     int m_port = 0;
     QString m_userName;
     QString m_password;
+    QString m_passwordEntry; // the keyring entry still to read
     std::unique_ptr<PendingSecretRead> m_pendingPassword;
 };

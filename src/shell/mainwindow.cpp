@@ -156,7 +156,7 @@ void TFrm_Main::paintEvent(QPaintEvent* event)
 void TFrm_Main::afterFirstPaint()
 {
     if (FSession)
-        FSession->startBuiltInService();
+        FSession->begin();
 }
 
 void TFrm_Main::InitMainWindow()
@@ -214,8 +214,6 @@ void TFrm_Main::startSession()
         return;
     }
     FSessionFailure.clear();
-    FHttpReq = &FSession->jsonHttp();
-    IdHTTP1 = &FSession->webFormHttp();
     connect(&FSession->proxyState(), &ProxyState::changed, this, &TFrm_Main::ApplyProxyState);
     connect(FSession, &TranslationSession::notice, this, [this](const QString& notice) {
         FServiceNotice = notice; // also after the outcome of the translation that waits for it

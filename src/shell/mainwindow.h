@@ -18,7 +18,6 @@
 class IniFile;
 class QKeyEvent;
 class QLabel;
-class QNetworkAccessManager;
 class Speaker;
 class TranslationSession;
 class TrayWindowState;
@@ -143,7 +142,7 @@ protected:
     void closeEvent(QCloseEvent* event) override; // closing the window ends the program
 
 private:
-    // What waits until the window stands painted: the built-in service, ...
+    // What waits until the window stands painted: the keyring reads, the built-in service.
     void afterFirstPaint();
     // A translation's outcome for the status bar, followed by the built-in service's
     // notice when one came during it.
@@ -185,11 +184,9 @@ private:
     // The clients, the proxy, the built-in service and the translation client; a child of
     // the window, so that its clients are found among the window's.
     TranslationSession* FSession = nullptr;
-    QString FSessionFailure;                   // why FSession is missing
-    bool FPainted = false;                     // the window has been painted once
-    QString FServiceNotice;                    // what the built-in service said, until a translation's outcome
-    QNetworkAccessManager* FHttpReq = nullptr; // JSON service: the system's connection settings
-    QNetworkAccessManager* IdHTTP1 = nullptr;  // web form: the program's own proxy
+    QString FSessionFailure; // why FSession is missing
+    bool FPainted = false;   // the window has been painted once
+    QString FServiceNotice;  // what the built-in service said, until a translation's outcome
     std::unique_ptr<PaneCommands> FPaneCommands;
     LanguageRecords FLanguages;
     InterfaceTexts FTexts;

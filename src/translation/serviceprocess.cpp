@@ -19,8 +19,7 @@ constexpr qsizetype kErrorTailBytes = 2048;
 } // namespace
 
 ServiceProcess::ServiceProcess(QString program, QStringList arguments, QObject* parent)
-    : QObject(parent), m_program(std::move(program)), m_arguments(std::move(arguments)), m_token(NewServiceToken()),
-      m_access(std::make_unique<BuiltInServiceAccess>(QString(), m_token))
+    : QObject(parent), m_program(std::move(program)), m_arguments(std::move(arguments)), m_token(NewServiceToken())
 {
 }
 
@@ -83,8 +82,13 @@ BuiltInServiceAccess& ServiceProcess::ready(int timeoutMs)
     if (m_state == State::NotRunning)
         start(); // one attempt for each request: a service that cannot start is said, not retried in a loop
     waitUntilSettled(timeoutMs);
-    if (m_state == State::Ready && m_unapplied == 0)
+    if (m_state == State::Ready && m_unapplied == 0) {
+        // The client is made for the first request, not when the service starts.
+        if (!m_access)
+            m_access = std::make_unique<BuiltInServiceAccess>(m_address, m_token);
+        m_access->setHostAndPort(m_address);
         return *m_access;
+    }
     if (m_state != State::NotRunning)
         failStart(tr("it did not answer within %1 seconds").arg(timeoutMs / 1000.0, 0, 'g', 3));
     throw TramlexError(tr("The built-in translation service could not start: %1.").arg(m_startFailure));
@@ -141,7 +145,7 @@ void ServiceProcess::readOutput()
         const QString address = ServiceAddressFromLine(line);
         if (address.isEmpty() || m_state != State::Starting)
             continue;
-        m_access->setHostAndPort(address);
+        m_address = address;
         m_state = State::Ready;
         if (m_endedAfterReady) {
             m_endedAfterReady = false;

@@ -87,7 +87,8 @@ private:
     QString m_program;
     QStringList m_arguments;
     QByteArray m_token;
-    std::unique_ptr<BuiltInServiceAccess> m_access;
+    QString m_address; // where the service listens
+    std::unique_ptr<BuiltInServiceAccess> m_access; // made for the first request
     QProcess* m_process = nullptr;
     State m_state = State::NotRunning;
     bool m_endedAfterReady = false; // the last one ended after it had been ready

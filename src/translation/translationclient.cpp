@@ -27,7 +27,13 @@ QString AnsweredBy(const std::optional<ServiceOutcome>& outcome, const QString& 
 
 TranslationClient::TranslationClient(QNetworkAccessManager& jsonHttp, QNetworkAccessManager& webFormHttp,
                                      ServiceSettings settings)
-    : m_jsonHttp(jsonHttp), m_webFormHttp(webFormHttp), m_settings(std::move(settings))
+    : TranslationClient([&jsonHttp]() -> QNetworkAccessManager& { return jsonHttp; },
+                        [&webFormHttp]() -> QNetworkAccessManager& { return webFormHttp; }, std::move(settings))
+{
+}
+
+TranslationClient::TranslationClient(HttpSource jsonHttp, HttpSource webFormHttp, ServiceSettings settings)
+    : m_jsonHttp(std::move(jsonHttp)), m_webFormHttp(std::move(webFormHttp)), m_settings(std::move(settings))
 {
 }
 
@@ -74,10 +80,10 @@ void TranslationClient::useBuiltInService(ServiceProcess& service)
     m_builtIn = &service;
 }
 
-TranslationClient::Route TranslationClient::routeFor(const QString& host, QNetworkAccessManager& usual)
+TranslationClient::Route TranslationClient::routeFor(const QString& host, const HttpSource& usual)
 {
     if (!host.isEmpty() || !m_builtIn)
-        return {&usual, host};
+        return {&usual(), host};
     BuiltInServiceAccess& access = m_builtIn->ready(m_settings.requestTimeoutMs);
     return {&access, access.hostAndPort()};
 }

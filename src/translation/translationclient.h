@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class ServiceProcess;
 class QNetworkAccessManager;
 
@@ -18,6 +20,9 @@ public:
     static constexpr qsizetype kJsonServiceLimit = 1800;
 
     TranslationClient(QNetworkAccessManager& jsonHttp, QNetworkAccessManager& webFormHttp, ServiceSettings settings);
+    // The same with clients made when a request first needs them.
+    using HttpSource = std::function<QNetworkAccessManager&()>;
+    TranslationClient(HttpSource jsonHttp, HttpSource webFormHttp, ServiceSettings settings);
 
     static bool usesJsonService(const QString& encodedText) { return encodedText.size() <= kJsonServiceLimit; }
 
@@ -53,10 +58,10 @@ private:
     };
     // Where a request for the service named host goes. Throws TramlexError when it is the
     // built-in service and that cannot start.
-    Route routeFor(const QString& host, QNetworkAccessManager& usual);
+    Route routeFor(const QString& host, const HttpSource& usual);
 
-    QNetworkAccessManager& m_jsonHttp;
-    QNetworkAccessManager& m_webFormHttp;
+    HttpSource m_jsonHttp;
+    HttpSource m_webFormHttp;
     ServiceSettings m_settings;
     ServiceProcess* m_builtIn = nullptr;
     QString m_lastAnswer;

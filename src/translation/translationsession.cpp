@@ -13,6 +13,8 @@
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
 
+#include <utility>
+
 namespace {
 
 // Nothing is set up from a settings file that cannot be read: the services it names, the
@@ -31,46 +33,79 @@ IniFile LoadSettings(const QString& path)
 
 TranslationSession::TranslationSession(const QString& settingsPath, QObject* parent, const QString& serviceProgram)
     : QObject(parent), m_settingsPath(settingsPath), m_ini(LoadSettings(settingsPath)),
-      m_jsonHttp(new QNetworkAccessManager(this)), m_webFormHttp(new QNetworkAccessManager(this)),
       m_proxy(std::make_unique<ProxyState>())
 {
-    m_webFormHttp->setObjectName(QStringLiteral("IdHTTP1"));
-    m_webFormHttp->setCookieJar(new QNetworkCookieJar(m_webFormHttp));
-    m_webFormHttp->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_webFormHttp->setProxy(QNetworkProxy::NoProxy);
-
     ServiceSettings services = LoadServiceSettings(m_ini);
     if (const auto keys = OnlineEngineKeysFor(services.online.engine); keys && !keys->secret.isEmpty()) {
-        m_secret = std::make_unique<StoredSecret>(settingsPath, keys->secret, keys->entry, services.storedSecret);
-        if (m_secret->isKnown()) {
-            services.online.secret = m_secret->secret();
-        } else {
-            connect(m_secret.get(), &StoredSecret::known, this,
-                    [this](const QString& secret) { m_services->setOnlineSecret(secret); });
-        }
+        // Read (or moved into the keyring) by begin(); the service waits for it meanwhile.
+        m_secretToRead = PendingSecret{keys->secret, keys->entry, services.storedSecret};
+        services.online.secret.reset();
     } else {
         services.online.secret = QString();
     }
     m_services =
         std::make_unique<ServiceConnection>(std::move(services), QNetworkProxy(QNetworkProxy::NoProxy), serviceProgram);
-    m_client = std::make_unique<TranslationClient>(*m_jsonHttp, *m_webFormHttp, m_services->settings());
+    m_client = std::make_unique<TranslationClient>([this]() -> QNetworkAccessManager& { return jsonHttp(); },
+                                                   [this]() -> QNetworkAccessManager& { return webFormHttp(); },
+                                                   m_services->settings());
     if (ServiceProcess* service = m_services->builtInService()) {
         m_client->useBuiltInService(*service);
         connect(service, &ServiceProcess::notice, this, &TranslationSession::notice);
     }
 }
 
-void TranslationSession::startBuiltInService()
+void TranslationSession::begin()
 {
+    if (std::exchange(m_begun, true))
+        return;
+    m_proxy->readPassword();
+    if (const std::optional<PendingSecret> pending = std::exchange(m_secretToRead, std::nullopt)) {
+        m_secret = std::make_unique<StoredSecret>(m_settingsPath, pending->key, pending->entry, pending->value);
+        if (m_secret->isKnown()) {
+            m_services->setOnlineSecret(m_secret->secret());
+        } else {
+            connect(m_secret.get(), &StoredSecret::known, this,
+                    [this](const QString& secret) { m_services->setOnlineSecret(secret); });
+        }
+    }
     m_services->startBuiltInService();
+}
+
+QNetworkAccessManager& TranslationSession::jsonHttp()
+{
+    if (!m_jsonHttp) {
+        m_jsonHttp = new QNetworkAccessManager(this);
+        m_jsonHttp->setObjectName(QStringLiteral("FHttpReq"));
+    }
+    return *m_jsonHttp;
+}
+
+QNetworkAccessManager& TranslationSession::webFormHttp()
+{
+    if (!m_webFormHttp) {
+        m_webFormHttp = new QNetworkAccessManager(this);
+        m_webFormHttp->setObjectName(QStringLiteral("IdHTTP1"));
+        m_webFormHttp->setCookieJar(new QNetworkCookieJar(m_webFormHttp));
+        m_webFormHttp->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        m_webFormHttp->setProxy(m_appliedProxy);
+    }
+    return *m_webFormHttp;
+}
+
+TranslationClient& TranslationSession::client()
+{
+    begin();
+    return *m_client;
 }
 
 TranslationSession::~TranslationSession() = default;
 
 void TranslationSession::applyProxy()
 {
-    m_webFormHttp->setProxy(m_proxy->proxy());
-    m_services->setUpstreamProxy(m_webFormHttp->proxy());
+    m_appliedProxy = m_proxy->proxy();
+    if (m_webFormHttp)
+        m_webFormHttp->setProxy(m_appliedProxy);
+    m_services->setUpstreamProxy(m_appliedProxy);
 }
 
 bool TranslationSession::usesBuiltInService() const
@@ -85,6 +120,7 @@ const OnlineEngineChoice& TranslationSession::onlineEngine() const
 
 void TranslationSession::waitForOnlineSecret()
 {
+    begin();
     if (m_secret)
         m_secret->waitUntilKnown();
 }
@@ -98,6 +134,7 @@ void TranslationSession::chooseOnlineEngine(const OnlineEngineChoice& choice)
     if (!chosen.secret)
         chosen.secret = SecretOf(chosen, IniFile::load(m_settingsPath));
     // The secret read at start-up no longer matters.
+    m_secretToRead.reset();
     m_secret.reset();
     m_services->setOnlineEngine(chosen);
 }

@@ -2,10 +2,12 @@
 
 #include "settings/inifile.h"
 
+#include <QNetworkProxy>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class ProxyState;
 class QNetworkAccessManager;
@@ -37,14 +39,18 @@ public:
     // The settings file as it was read at start-up.
     const IniFile& settingsAtStart() const { return m_ini; }
 
-    QNetworkAccessManager& jsonHttp() { return *m_jsonHttp; }
-    QNetworkAccessManager& webFormHttp() { return *m_webFormHttp; }
+    // The two clients, made at their first use.
+    QNetworkAccessManager& jsonHttp();
+    QNetworkAccessManager& webFormHttp();
     ProxyState& proxyState() { return *m_proxy; }
-    TranslationClient& client() { return *m_client; }
+    // The client that translates; asking for it starts what translations need (see begin()).
+    TranslationClient& client();
     ServiceConnection& services() { return *m_services; }
-    // Starts the built-in service in the background when the settings leave a service
-    // unnamed; otherwise the first request starts it.
-    void startBuiltInService();
+    // Starts in the background what translations need and a window need not wait for:
+    // the keyring reads of the proxy's password and the online engine's secret, and the
+    // built-in service when the settings leave a service unnamed. Done once; the first
+    // translation does it at the latest.
+    void begin();
 
     // Hands the proxy as it stands to the web form's client and to the built-in
     // service's online engine (off the machine too), from their next request on.
@@ -68,10 +74,19 @@ Q_SIGNALS:
 private:
     QString m_settingsPath;
     IniFile m_ini;
-    QNetworkAccessManager* m_jsonHttp = nullptr;
-    QNetworkAccessManager* m_webFormHttp = nullptr;
+    QNetworkAccessManager* m_jsonHttp = nullptr;    // made at first use
+    QNetworkAccessManager* m_webFormHttp = nullptr; // made at first use
+    QNetworkProxy m_appliedProxy{QNetworkProxy::NoProxy};
+    bool m_begun = false;
+    struct PendingSecret
+    {
+        QString key;   // its line in section Services
+        QString entry; // the keyring entry a secret in clear moves to
+        QString value; // the line's value
+    };
+    std::optional<PendingSecret> m_secretToRead;
     std::unique_ptr<ProxyState> m_proxy;
-    std::unique_ptr<StoredSecret> m_secret;        // the chosen engine's, as the file named it at start
+    std::unique_ptr<StoredSecret> m_secret; // the chosen engine's, as the file named it at start (read by begin())
     std::unique_ptr<ServiceConnection> m_services; // outlives m_client
     std::unique_ptr<TranslationClient> m_client;
 };

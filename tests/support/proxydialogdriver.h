@@ -4,6 +4,7 @@
 
 #include "shell/mainwindow.h"
 #include "shell/proxysetting.h"
+#include "translation/translationsession.h"
 #include "ui_mainwindow.h"
 #include "ui_proxysetting.h"
 
@@ -21,5 +22,5 @@ inline void WithProxyDialog(TFrm_Main& window, const std::function<void(TFrm_Pro
 // The main window's web-form HTTP client.
 inline QNetworkAccessManager& WebFormClient(TFrm_Main& window)
 {
-    return *window.findChild<QNetworkAccessManager*>(QStringLiteral("IdHTTP1"));
+    return window.findChild<TranslationSession*>()->webFormHttp();
 }
