@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of Tramlex against a bare Qt window, under Xvfb with a window manager:
 # milliseconds from launch to the first drawing into the window and the resident memory
-# one second later, as medians over several runs, with their ratios; and Tramlex with the
+# one second later (and the part of it the process holds alone, without the pages of the
+# libraries and fonts it shares with other programs), as medians over several runs, with their ratios; and Tramlex with the
 # online server's API key kept in a keyring that does not answer (locked, its unlock prompt
 # unseen), against Tramlex without a key.
 # Then the first translation after the start: milliseconds from launch to the answer of an
@@ -127,13 +128,16 @@ for line in open(sys.argv[1]):
 def median(name, key):
     return statistics.median(r[key] for r in rows[name])
 paint = [n for n, v in rows.items() if "first_paint_ms" in v[0]]
-med = {n: (median(n, "first_paint_ms"), median(n, "rss_kib"), len(rows[n])) for n in paint}
-for n, (ms, kib, k) in med.items():
-    print(f"{n:9s} first paint {ms:7.1f} ms   resident {kib/1024:6.1f} MiB   ({k} runs, medians)")
+med = {n: (median(n, "first_paint_ms"), median(n, "rss_kib"), len(rows[n]), median(n, "private_kib"))
+       for n in paint}
+for n, (ms, kib, k, own) in med.items():
+    print(f"{n:9s} first paint {ms:7.1f} ms   resident {kib/1024:6.1f} MiB   private {own/1024:6.1f} MiB"
+          f"   ({k} runs, medians)")
 t = med["tramlex"]
-for ref in ("bare", "bare-cjk"):
+for ref, target in (("bare", "1.5x"), ("bare-cjk", "1.2x")):
     b = med[ref]
-    print(f"tramlex / {ref:8s}: first paint {t[0]/b[0]:.2f}x   resident {t[1]/b[1]:.2f}x   (target: within 1.5x)")
+    print(f"tramlex / {ref:8s}: first paint {t[0]/b[0]:.2f}x   resident {t[1]/b[1]:.2f}x   private {t[3]/b[3]:.2f}x"
+          f"   (target: within {target})")
 k = med["locked-keyring"]
 print(f"locked keyring / tramlex: first paint {k[0]/t[0]:.2f}x   resident {k[1]/t[1]:.2f}x   (target: 1x)")
 

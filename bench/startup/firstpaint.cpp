@@ -29,6 +29,21 @@ long ResidentKiB(pid_t pid)
     return -1;
 }
 
+// What the process holds alone: its resident pages that no other process maps (the
+// resident figure also counts the pages of libraries and fonts shared with every other
+// program that uses them).
+long PrivateKiB(pid_t pid)
+{
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    long total = 0;
+    while (std::getline(rollup, line)) {
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+            total += std::strtol(line.c_str() + line.find(':') + 1, nullptr, 10);
+    }
+    return total;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -89,9 +104,10 @@ int main(int argc, char* argv[])
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const long rss = ResidentKiB(pid);
+    const long privateKiB = PrivateKiB(pid);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     xcb_disconnect(x);
-    std::printf("{\"first_paint_ms\": %.1f, \"rss_kib\": %ld}\n", paintMs, rss);
+    std::printf("{\"first_paint_ms\": %.1f, \"rss_kib\": %ld, \"private_kib\": %ld}\n", paintMs, rss, privateKiB);
     return paintMs < 0 ? 1 : 0;
 }

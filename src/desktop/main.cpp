@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -20,10 +19,9 @@ int main(int argc, char* argv[])
         return *exitCode;
 
     QApplication app(argc, argv);
-    // The display name stays empty: Qt would append it to every window title.
+    // The display name stays empty: Qt would append it to every window title. The window
+    // sets the program's icon once it is painted.
     QGuiApplication::setDesktopFileName(QStringLiteral(TRAMLEX_APP_ID));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("tramlex"), QIcon(QStringLiteral(":/pictures/tramlex.svg"))));
 
     QCommandLineParser parser;
     AddProgramOptions(parser);

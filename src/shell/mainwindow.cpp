@@ -155,6 +155,9 @@ void TFrm_Main::paintEvent(QPaintEvent* event)
 
 void TFrm_Main::afterFirstPaint()
 {
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(ApplicationIcon());
+    FTray->showIcon(QApplication::windowIcon());
     if (FSession)
         FSession->begin();
 }

@@ -142,7 +142,8 @@ protected:
     void closeEvent(QCloseEvent* event) override; // closing the window ends the program
 
 private:
-    // What waits until the window stands painted: the keyring reads, the built-in service.
+    // What waits until the window stands painted: the program's icon, the keyring reads,
+    // the built-in service.
     void afterFirstPaint();
     // A translation's outcome for the status bar, followed by the built-in service's
     // notice when one came during it.

@@ -32,7 +32,20 @@ TrayWindowState::TrayWindowState(QWidget& window, QSystemTrayIcon& icon)
         if (reason == QSystemTrayIcon::DoubleClick)
             Q_EMIT iconDoubleClicked();
     });
+    if (!m_icon.icon().isNull())
+        m_icon.show();
+}
+
+void TrayWindowState::showIcon(const QIcon& picture)
+{
+    if (m_icon.icon().isNull())
+        m_icon.setIcon(picture);
     m_icon.show();
+}
+
+QIcon ApplicationIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("tramlex"), QIcon(QStringLiteral(":/pictures/tramlex.svg")));
 }
 
 bool TrayWindowState::notificationAreaAvailable()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
 
@@ -24,7 +25,10 @@ class TrayWindowState final : public QObject
     Q_DISABLE_COPY_MOVE(TrayWindowState)
 
 public:
+    // Shows the icon at once when it has a picture (its own or the window's).
     TrayWindowState(QWidget& window, QSystemTrayIcon& icon);
+    // Gives an icon without a picture yet this one and shows it.
+    void showIcon(const QIcon& picture);
 
     // Whether the desktop has a notification area to put the window into. Tests, which run
     // where there is none, set the answer; std::nullopt asks the desktop again.
@@ -52,3 +56,7 @@ private:
     QSystemTrayIcon& m_icon;
     Qt::WindowStates m_stateBeforeMinimise = Qt::WindowNoState;
 };
+
+// The program's icon: the icon theme's, else the one built in. Looking it up and drawing it
+// at the sizes the window manager asks for takes a while: the window gets it once painted.
+QIcon ApplicationIcon();

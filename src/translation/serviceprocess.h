@@ -87,7 +87,7 @@ private:
     QString m_program;
     QStringList m_arguments;
     QByteArray m_token;
-    QString m_address; // where the service listens
+    QString m_address;                              // where the service listens
     std::unique_ptr<BuiltInServiceAccess> m_access; // made for the first request
     QProcess* m_process = nullptr;
     State m_state = State::NotRunning;
