@@ -561,7 +561,7 @@
     </message>
     <message>
         <source>The built-in translation service had stopped; it was started again.</source>
-        <translation>内置翻译服务曾停止，现已重新启动。</translation>
+        <translation>内置翻译服务停止过，已重新启动。</translation>
     </message>
     <message>
         <source>it stopped abnormally</source>
