@@ -157,7 +157,8 @@ void TFrm_Main::afterFirstPaint()
 {
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ApplicationIcon());
-    FTray->showIcon(QApplication::windowIcon());
+    if (FTray)
+        FTray->showIcon(QApplication::windowIcon());
     if (FSession)
         FSession->begin();
 }

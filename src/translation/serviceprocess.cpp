@@ -152,7 +152,6 @@ void ServiceProcess::readOutput()
             Q_EMIT notice(tr("The built-in translation service had stopped; it was started again."));
         }
         Q_EMIT stateChanged();
-        Q_EMIT listening();
     }
 }
 
@@ -171,6 +170,8 @@ void ServiceProcess::ended(int exitCode, QProcess::ExitStatus status)
         return;
     }
     m_endedAfterReady = m_state == State::Ready;
+    // For a request that waited for it to apply a message.
+    m_startFailure = endedWords(exitCode, status);
     m_state = State::NotRunning;
     m_process->deleteLater();
     m_process = nullptr;

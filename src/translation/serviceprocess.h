@@ -3,13 +3,13 @@
 #include "service/servicecontrol.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class BuiltInServiceAccess;
 
@@ -60,8 +60,6 @@ public:
 Q_SIGNALS:
     // A service that had ended was started again: a sentence for the status bar.
     void notice(const QString& text);
-    // The service listens (again).
-    void listening();
     // It started listening, applied a message, failed to start or ended.
     void stateChanged();
 
@@ -92,7 +90,7 @@ private:
     QProcess* m_process = nullptr;
     State m_state = State::NotRunning;
     bool m_endedAfterReady = false; // the last one ended after it had been ready
-    QString m_startFailure;         // why the last start failed; empty when it did not
+    QString m_startFailure;         // why the last process is gone (a failed start, an end); empty while it runs
     QByteArray m_errorTail;         // the end of what the service wrote on its standard error
     int m_starts = 0;
     int m_unapplied = 0; // messages the service has not yet said it applied
