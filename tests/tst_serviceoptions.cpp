@@ -53,6 +53,8 @@ QString summary(const ServiceOptions& options)
     }
     if (options.offlineIdle != ApertiumEngine::kDefaultIdleStop)
         text += QStringLiteral(" idle %1ms").arg(options.offlineIdle.count());
+    if (options.stdinControl)
+        text += QStringLiteral(" stdin-control");
     return text;
 }
 
@@ -102,6 +104,7 @@ private Q_SLOTS:
             << QStringList{"--token", "a", "--offline-idle", "0.2"} << "127.0.0.1 0 a idle 200ms";
         QTest::newRow("offline programs kept running")
             << QStringList{"--token", "a", "--offline-idle", "0"} << "127.0.0.1 0 a idle 0ms";
+        QTest::newRow("token on the standard input") << QStringList{"--stdin-control"} << "127.0.0.1 0  stdin-control";
         QTest::newRow("directions need nothing else") << QStringList{"--directions"} << "directions";
         QTest::newRow("directions before any check")
             << QStringList{"--directions", "--listen", "nowhere", "--upstream-proxy", "x"} << "directions";
@@ -140,6 +143,9 @@ private Q_SLOTS:
         QTest::newRow("token with a space")
             << QStringList{"--token", "a b"} << "the token may hold only printable ASCII characters without spaces";
         QTest::newRow("empty token") << QStringList{"--token", " "} << "the token is empty";
+        QTest::newRow("token twice with the standard input")
+            << QStringList{"--stdin-control", "--token", "a"}
+            << "--stdin-control reads the token from the standard input: no --token-file or --token";
         QTest::newRow("token file others can read")
             << QStringList{"--token-file", "@open"}
             << QStringLiteral("token file %1: its group or other users may use it (mode 0604); make it owner-only: "

@@ -5,6 +5,7 @@
 #include "testenv.h"
 
 #include "core/errors.h"
+#include "service/servicecontrol.h"
 #include "settings/inifile.h"
 #include "settings/settingsfile.h"
 #include "translation/serviceaccess.h"
@@ -135,6 +136,48 @@ public:
     static void initMain() { IsolateUserFolders(); }
 
 private Q_SLOTS:
+    // What travels on the control pipe comes back as it was sent; a line that is none of
+    // the messages is not taken for one.
+    void controlMessagesRoundTrip()
+    {
+        OnlineEngineSettings online;
+        online.kind = OnlineEngineKind::DeepL;
+        online.address = QUrl(u"https://api.deepl.example/v2"_s);
+        online.freeAddress = QUrl(u"https://api-free.deepl.example/v2"_s);
+        online.account = u"帐户"_s;
+        online.secret = u"key \"with\" quotes\nand a line\u2028break"_s;
+        online.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, u"proxy.example"_s, 3128, u"user"_s, u"p\"w"_s);
+        online.timeoutMs = 12000;
+        const QList<ServiceControlMessage> messages{
+            ServiceControlMessage::tokenMessage("0123abcd"),
+            ServiceControlMessage::onlineEngineMessage(online, true),
+            ServiceControlMessage::onlineEngineMessage(OnlineEngineSettings{}, false),
+            ServiceControlMessage::secretMessage(online.secret),
+            ServiceControlMessage::proxyMessage(online.proxy),
+            ServiceControlMessage::proxyMessage(QNetworkProxy(QNetworkProxy::NoProxy)),
+        };
+        for (const ServiceControlMessage& sent : messages) {
+            const QByteArray line = sent.toLine();
+            QCOMPARE(line.count('\n'), 1);
+            QVERIFY(line.endsWith('\n'));
+            const std::optional<ServiceControlMessage> read = ServiceControlMessage::fromLine(line);
+            QVERIFY2(read, line.constData());
+            QCOMPARE(read->toLine(), line);
+        }
+        const std::optional<ServiceControlMessage> read = ServiceControlMessage::fromLine(messages.at(1).toLine());
+        QCOMPARE(read->online.secret, online.secret);
+        QCOMPARE(read->online.proxy.password(), u"p\"w"_s);
+        QVERIFY(read->secretExpected);
+
+        for (const QByteArray& line :
+             {QByteArray("token abc"), QByteArray("{}"), QByteArray(R"({"token":"a","secret":"b"})"),
+              QByteArray(R"({"token":1})"), QByteArray(R"({"proxy":{"type":"socks5","host":"h","port":1}})"),
+              QByteArray(R"({"proxy":{"type":"http","host":"h","port":0}})"),
+              QByteArray(R"({"online":{"kind":"unknown","proxy":{"type":"none"},"timeoutMs":1000}})"),
+              QByteArray(R"({"online":{"kind":"deepl","proxy":{"type":"none"},"timeoutMs":0}})")})
+            QVERIFY2(!ServiceControlMessage::fromLine(line), line.constData());
+    }
+
     // A request made while the service starts waits for it; the service, not this
     // process, listens, and its token shows neither on its command line nor in its
     // environment.
