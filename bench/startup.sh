@@ -2,7 +2,7 @@
 # Start-up of Tramlex against a bare Qt window, under Xvfb with a window manager:
 # milliseconds from launch to the first drawing into the window and the resident memory
 # one second later (and the part of it the process holds alone, without the pages of the
-# libraries and fonts it shares with other programs), as medians over several runs, with their ratios; and Tramlex with the
+# libraries and fonts it shares with other programs), taken in turns, as medians over several runs, with their ratios; and Tramlex with the
 # online server's API key kept in a keyring that does not answer (locked, its unlock prompt
 # unseen), against Tramlex without a key.
 # Then the first translation after the start: milliseconds from launch to the answer of an
@@ -51,28 +51,41 @@ openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
-measure() { # name program [args]: one line per run, after one warm-up run
+paint_once() { # name program [args]: one line
     local name=$1
     shift
-    "$bin/bench_firstpaint" "$@" >/dev/null 2>&1 || true
-    for _ in $(seq "$runs"); do
-        "$bin/bench_firstpaint" "$@" 2>/dev/null | sed "s/^/$name /"
-    done
+    "$bin/bench_firstpaint" "$@" 2>/dev/null | sed "s/^/$name /"
+}
+settings="$XDG_CONFIG_HOME/tramlex/System.ini"
+mkdir -p "$XDG_CONFIG_HOME/tramlex"
+locked_settings() { # the online server's key in a keyring that never answers
+    printf '[Services]\nUpstreamUrl=http://127.0.0.1:9\nUpstreamApiKey=keyring:tramlex/upstream-api-key\n' >"$settings"
 }
 {
-    measure bare "$bin/bench_barewindow"
-    measure bare-cjk "$bin/bench_barewindow" --cjk
-    measure tramlex "$bin/tramlex"
-    # The same with the key in a keyring that never answers.
-    mkdir -p "$XDG_CONFIG_HOME/tramlex"
-    printf '[Services]\nUpstreamUrl=http://127.0.0.1:9\nUpstreamApiKey=keyring:tramlex/upstream-api-key\n' \
-        >"$XDG_CONFIG_HOME/tramlex/System.ini"
-    "$bin/bench_silentkeyring" &
-    keyring=$!
-    sleep 0.5
-    measure locked-keyring "$bin/tramlex"
-    kill "$keyring"
-    rm "$XDG_CONFIG_HOME/tramlex/System.ini"
+    # One warm-up of each, then the four in turns, so that a slower moment of the machine
+    # falls on all of them.
+    for run in $(seq 0 "$runs"); do
+        rm -f "$settings"
+        for kind in bare bare-cjk tramlex; do
+            case $kind in
+            bare) line=$(paint_once bare "$bin/bench_barewindow") ;;
+            bare-cjk) line=$(paint_once bare-cjk "$bin/bench_barewindow" --cjk) ;;
+            tramlex) line=$(paint_once tramlex "$bin/tramlex") ;;
+            esac
+            [ "$run" -gt 0 ] && echo "$line"
+        done
+        # The keyring runs for this one alone: a process that shares the libraries would
+        # change the others' private figures.
+        locked_settings
+        "$bin/bench_silentkeyring" &
+        keyring=$!
+        sleep 0.3
+        line=$(paint_once locked-keyring "$bin/tramlex")
+        kill "$keyring"
+        wait "$keyring" 2>/dev/null || true
+        [ "$run" -gt 0 ] && echo "$line"
+    done
+    rm -f "$settings"
 
     # The first translation: (a) and (b) in turns with Apertium's start, after one warm-up of each.
     printf 'bench-startup-token\n' >"$work/token"
