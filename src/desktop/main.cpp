@@ -47,8 +47,12 @@ int main(int argc, char* argv[])
     desktop.setWindow(&window);
     window.show();
 
+    // The key is grabbed once the window stands painted.
     GlobalShortcut shortcut;
-    SetUpSelectionShortcut(shortcut, desktop, window);
+    QObject::connect(
+        &window, &TFrm_Main::firstPainted, &shortcut,
+        [&shortcut, &desktop, &window] { SetUpSelectionShortcut(shortcut, desktop, window); },
+        Qt::SingleShotConnection);
     if (translateSelection)
         QTimer::singleShot(0, &desktop, &DesktopInterface::TranslateSelection);
     return QApplication::exec();

@@ -155,6 +155,7 @@ void TFrm_Main::paintEvent(QPaintEvent* event)
 
 void TFrm_Main::afterFirstPaint()
 {
+    Q_EMIT firstPainted();
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ApplicationIcon());
     if (FTray)

@@ -134,6 +134,10 @@ public:
     void SaveProxyData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
                        const QString& aProxyUserName, const QString& aProxyPwd);
 
+Q_SIGNALS:
+    // The window has been painted for the first time: what can wait for that starts now.
+    void firstPainted();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
