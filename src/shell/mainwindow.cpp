@@ -130,8 +130,7 @@ void TFrm_Main::FormCreate()
     resize(size().expandedTo(minimumSizeHint()));
     CentreOnPrimaryScreen(*this);
     new CentreOnceFramed(*this);
-    FMenus.TrayIcon1->setIcon(QApplication::windowIcon());
-    FTray = new TrayWindowState(*this, *FMenus.TrayIcon1); // shows the icon
+    FTray = new TrayWindowState(*this, *FMenus.TrayIcon1); // shows the icon once there is a picture
     connect(FTray, &TrayWindowState::iconDoubleClicked, this, &TFrm_Main::TrayIcon1DblClick);
     InitMainWindow();
     hookPanes();
@@ -159,7 +158,7 @@ void TFrm_Main::afterFirstPaint()
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ApplicationIcon());
     if (FTray)
-        FTray->showIcon(QApplication::windowIcon());
+        FTray->showIcon();
     if (FSession)
         FSession->begin();
 }

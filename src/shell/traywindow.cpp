@@ -24,23 +24,21 @@ void CloseProgram(QWidget& window)
 TrayWindowState::TrayWindowState(QWidget& window, QSystemTrayIcon& icon)
     : QObject(&window), m_window(window), m_icon(icon)
 {
-    if (m_icon.icon().isNull())
-        m_icon.setIcon(m_window.windowIcon());
     m_icon.setToolTip(DefaultTrayToolTip(QCoreApplication::applicationFilePath()));
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // A right click opens the icon's menu (Qt does that); a single click does nothing.
         if (reason == QSystemTrayIcon::DoubleClick)
             Q_EMIT iconDoubleClicked();
     });
-    if (!m_icon.icon().isNull())
-        m_icon.show();
+    showIcon();
 }
 
-void TrayWindowState::showIcon(const QIcon& picture)
+void TrayWindowState::showIcon()
 {
     if (m_icon.icon().isNull())
-        m_icon.setIcon(picture);
-    m_icon.show();
+        m_icon.setIcon(m_window.windowIcon()); // the program's icon, unless the window has its own
+    if (!m_icon.icon().isNull())
+        m_icon.show();
 }
 
 QIcon ApplicationIcon()

@@ -25,10 +25,11 @@ class TrayWindowState final : public QObject
     Q_DISABLE_COPY_MOVE(TrayWindowState)
 
 public:
-    // Shows the icon at once when it has a picture (its own or the window's).
+    // Shows the icon at once when there is a picture for it (see showIcon()).
     TrayWindowState(QWidget& window, QSystemTrayIcon& icon);
-    // Gives an icon without a picture yet this one and shows it.
-    void showIcon(const QIcon& picture);
+    // Shows the icon, with the window's picture when it has none of its own; an icon
+    // without any picture waits for the next call.
+    void showIcon();
 
     // Whether the desktop has a notification area to put the window into. Tests, which run
     // where there is none, set the answer; std::nullopt asks the desktop again.
