@@ -65,7 +65,6 @@ int main(int argc, char* argv[])
         if (const QString problem = ServiceTokenProblem(token); !problem.isEmpty())
             return fail(problem);
     }
-    ServiceEngines& engineSet = *engines;
     BuiltInService service(std::move(engines));
     service.setToken(token);
     if (!service.start(options.address, options.port))
@@ -79,7 +78,7 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
     if (options.stdinControl) {
         // The program that started the service ends (or is killed): the service goes too.
-        auto* control = new ControlChannel(STDIN_FILENO, engineSet, &app);
+        auto* control = new ControlChannel(STDIN_FILENO, service.engines(), &app);
         QObject::connect(control, &ControlChannel::closed, &app, &QCoreApplication::quit);
     }
     return QCoreApplication::exec();
