@@ -9,6 +9,8 @@
 //
 // Usage: firsttranslation [--second] PROGRAM [ARGS...]
 // The text, "The dogs are eating apples.", goes from English into Spanish.
+#include "desktop/desktopbus.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -30,10 +32,7 @@
 
 namespace {
 
-const QString kService = QStringLiteral("io.github.tramlex.Tramlex");
-const QString kPath = QStringLiteral("/io/github/tramlex/Tramlex");
-const QString kInterface = QStringLiteral("io.github.tramlex.Tramlex");
-const QString kBusy = QStringLiteral("io.github.tramlex.Tramlex.Error.Busy");
+const QString kService = DesktopBus::serviceName();
 const QString kText = QStringLiteral("The dogs are eating apples.");
 constexpr int kGiveUpMs = 120000;
 
@@ -93,7 +92,8 @@ private:
     // with the translation (an empty one for a blank text), or finish() on another error.
     void translate(std::function<void(const QString&)> done, const QString& text = kText)
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Translate"));
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, DesktopBus::objectPath(),
+                                                           DesktopBus::interfaceName(), QStringLiteral("Translate"));
         call << text << QStringLiteral("en") << QStringLiteral("es");
         auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kGiveUpMs), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, done, text] {
@@ -101,7 +101,7 @@ private:
             const QDBusPendingReply<QString> reply = *watcher;
             if (!reply.isError()) {
                 done(reply.value());
-            } else if (reply.error().name() == kBusy) {
+            } else if (reply.error().name() == DesktopBus::busyError()) {
                 ++m_busyReplies;
                 QTimer::singleShot(1, this, [this, done, text] { translate(done, text); });
             } else {
