@@ -217,6 +217,15 @@ private Q_SLOTS:
         QCOMPARE(ui().CB_Source->currentText(), english ? QStringLiteral("CHINESE") : QStringLiteral("中文"));
         QCOMPARE(ui().CB_Des->currentText(), english ? QStringLiteral("ENGLISH") : QStringLiteral("英语"));
         QCOMPARE(ui().CB_Source->itemText(kDetectEntry), m_window->texts().TxtDetectLanguage);
+        // Each list is as wide as Qt's sizing by contents, which measures every entry, makes it.
+        for (QComboBox* list : {ui().CB_Source, ui().CB_Des}) {
+            QComboBox byContents;
+            byContents.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            for (int i = 0; i < list->count(); ++i)
+                byContents.addItem(list->itemText(i));
+            QCOMPARE(list->sizeHint(), byContents.sizeHint());
+            QCOMPARE(list->minimumSizeHint(), byContents.minimumSizeHint());
+        }
         QCOMPARE(ui().mm_Source->toPlainText(), QStringLiteral("原文 source\nline two"));
         QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("target 译文"));
         QCOMPARE(m_window->statusPanelText(1), QString());

@@ -2,8 +2,86 @@
 
 #include "shell/interfacetexts.h"
 
-#include <QComboBox>
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The width of the text by its characters' advances, taking each character of the wide
+// scripts (from U+2E80 on) as wide as "中": CJK fonts draw them all on the same square, so
+// only the text's other characters are asked of the font.
+qreal EstimatedWidth(const QString& text, const QFontMetricsF& metrics, qreal wide)
+{
+    qreal width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x2E80 ? wide : metrics.horizontalAdvance(c);
+    return width;
+}
+
+} // namespace
+
+LanguageList::LanguageList(QWidget* parent) : QComboBox(parent)
+{
+    QAbstractItemModel* entries = model();
+    connect(entries, &QAbstractItemModel::rowsInserted, this, &LanguageList::remeasure);
+    connect(entries, &QAbstractItemModel::rowsRemoved, this, &LanguageList::remeasure);
+    connect(entries, &QAbstractItemModel::modelReset, this, &LanguageList::remeasure);
+    connect(entries, &QAbstractItemModel::dataChanged, this, &LanguageList::remeasure);
+}
+
+QSize LanguageList::sizeHint() const
+{
+    if (m_hint.isValid())
+        return m_hint;
+    // The same measures as QComboBox's, over fewer entries.
+    const QFontMetrics metrics = fontMetrics();
+    QSize contents(0, std::max(int(std::ceil(QFontMetricsF(metrics).height())), 14) + 2);
+    if (count() == 0) {
+        contents.setWidth(7 * metrics.horizontalAdvance(QLatin1Char('x')));
+    } else {
+        // Advances leave out kerning and the glyphs' side bearings, which Qt's measure of the
+        // ink counts: every entry within a sixth of a square of the widest estimate is
+        // measured.
+        const QFontMetricsF advances(metrics);
+        const qreal wide = advances.horizontalAdvance(QChar(0x4E2D));
+        QList<qreal> estimates;
+        for (int i = 0; i < count(); ++i)
+            estimates.append(EstimatedWidth(itemText(i), advances, wide));
+        const qreal widest = *std::max_element(estimates.cbegin(), estimates.cend());
+        for (int i = 0; i < count(); ++i) {
+            if (estimates.at(i) >= widest - wide / 6)
+                contents.setWidth(std::max(contents.width(), metrics.boundingRect(itemText(i)).width()));
+        }
+    }
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    m_hint = style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this);
+    return m_hint;
+}
+
+QSize LanguageList::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void LanguageList::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        remeasure();
+    QComboBox::changeEvent(event);
+}
+
+void LanguageList::remeasure()
+{
+    m_hint = QSize();
+    updateGeometry();
+}
 
 void FillLanguageLists(QComboBox& source, QComboBox& target, const LanguageRecords& records,
                        const InterfaceTexts& texts, bool aIsEnglish)

@@ -2,10 +2,35 @@
 
 #include "translation/catalogue.h"
 
+#include <QComboBox>
+
 #include <optional>
 
-class QComboBox;
 struct InterfaceTexts;
+
+// A list of languages, as wide as its widest entry. Qt's own sizing by contents measures
+// every entry, which for some seventy Chinese names loads each of their glyphs from the
+// CJK font before the window can paint (2 MiB of the font file read in); this list
+// estimates the entries' widths from their characters and measures only those that may be
+// the widest. Its popup still widens to fit every entry.
+class LanguageList final : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit LanguageList(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void remeasure();
+
+    mutable QSize m_hint; // measured at first need
+};
 
 // Source list entries before the first language: the detect entry and two directions.
 inline constexpr int kDetectEntry = 0;
