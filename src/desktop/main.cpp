@@ -3,6 +3,7 @@
 #include "desktop/globalshortcut.h"
 #include "desktop/selectionshortcut.h"
 #include "desktop/singleinstance.h"
+#include "shell/groupframestyle.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     // The display name stays empty: Qt would append it to every window title. The window
     // sets the program's icon once it is painted.
     QGuiApplication::setDesktopFileName(QStringLiteral(TRAMLEX_APP_ID));
+    UseGroupFrameStyle();
 
     QCommandLineParser parser;
     AddProgramOptions(parser);
