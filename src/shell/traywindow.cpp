@@ -43,7 +43,7 @@ void TrayWindowState::showIcon()
 
 QIcon ApplicationIcon()
 {
-    return QIcon::fromTheme(QStringLiteral("tramlex"), QIcon(QStringLiteral(":/pictures/tramlex.svg")));
+    return QIcon(QStringLiteral(":/pictures/tramlex.svg"));
 }
 
 bool TrayWindowState::notificationAreaAvailable()
