@@ -23,6 +23,13 @@ QImage Drawn(const QString& title, bool checkable)
     return box.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// Fusion, then this program's proxy of it.
+void UseOurStyle()
+{
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    UseGroupFrameStyle();
+}
+
 bool ImagePluginLoaded()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -39,8 +46,7 @@ private Q_SLOTS:
     // First: Fusion's own drawing in the next test loads the plugins.
     void drawingLoadsNoImagePlugin()
     {
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        UseGroupFrameStyle();
+        UseOurStyle();
         QVERIFY(qobject_cast<GroupFrameStyle*>(QApplication::style()));
         Drawn(QStringLiteral("原文"), false);
         QVERIFY(!ImagePluginLoaded());
@@ -58,8 +64,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, title);
         QFETCH(bool, checkable);
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        UseGroupFrameStyle();
+        UseOurStyle();
         QVERIFY(qobject_cast<GroupFrameStyle*>(QApplication::style()));
         const QImage ours = Drawn(title, checkable);
 

@@ -41,14 +41,14 @@ QSize LanguageList::sizeHint() const
         return m_hint;
     // The same measures as QComboBox's, over fewer entries.
     const QFontMetrics metrics = fontMetrics();
-    QSize contents(0, std::max(int(std::ceil(QFontMetricsF(metrics).height())), 14) + 2);
+    const QFontMetricsF advances(metrics);
+    QSize contents(0, std::max(int(std::ceil(advances.height())), 14) + 2);
     if (count() == 0) {
         contents.setWidth(7 * metrics.horizontalAdvance(QLatin1Char('x')));
     } else {
         // Advances leave out kerning and the glyphs' side bearings, which Qt's measure of the
         // ink counts: every entry within a sixth of a square of the widest estimate is
         // measured.
-        const QFontMetricsF advances(metrics);
         const qreal wide = advances.horizontalAdvance(QChar(0x4E2D));
         QList<qreal> estimates;
         for (int i = 0; i < count(); ++i)
