@@ -284,7 +284,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const int port = closedPort ? ClosedLoopbackPort() : m_proxyPort;
         QNetworkAccessManager client;
-        client.setProxy(ProxyFor(true, m_proxyHost, port, m_proxyUser, password));
+        client.setProxy(NetworkProxyFor(ProxyFor(true, m_proxyHost, port, m_proxyUser, password)));
         try {
             postThrough(client, "text=x");
             QFAIL("the request must fail");

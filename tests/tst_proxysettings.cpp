@@ -7,6 +7,7 @@
 #include "testwindow.h"
 
 #include "core/errors.h"
+#include "core/networkexchange.h"
 #include "settings/inifile.h"
 #include "settings/keyring.h"
 #include "settings/proxysettings.h"
@@ -21,6 +22,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QNetworkProxy>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -322,7 +324,7 @@ private Q_SLOTS:
         QFETCH(int, port);
         QFETCH(int, type);
         QFETCH(int, clientPort);
-        const QNetworkProxy proxy = ProxyFor(isProxy, server, port, u"user"_qs, u"pw"_qs);
+        const QNetworkProxy proxy = NetworkProxyFor(ProxyFor(isProxy, server, port, u"user"_qs, u"pw"_qs));
         QCOMPARE(int(proxy.type()), type);
         QCOMPARE(int(proxy.port()), clientPort);
         if (type == QNetworkProxy::HttpProxy) {

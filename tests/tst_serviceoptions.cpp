@@ -46,8 +46,8 @@ QString summary(const ServiceOptions& options)
     if (options.upstream) {
         const OnlineEngineSettings& upstream = *options.upstream;
         text += QStringLiteral(" | %1 %2").arg(upstream.address.toString(), upstream.secret);
-        if (upstream.proxy.type() == QNetworkProxy::HttpProxy)
-            text += QStringLiteral(" %1:%2").arg(upstream.proxy.hostName()).arg(upstream.proxy.port());
+        if (upstream.proxy.isSet())
+            text += QStringLiteral(" %1:%2").arg(upstream.proxy.host).arg(upstream.proxy.port);
         else
             text += QStringLiteral(" direct");
     }

@@ -146,7 +146,7 @@ private Q_SLOTS:
         online.freeAddress = QUrl(u"https://api-free.deepl.example/v2"_s);
         online.account = u"帐户"_s;
         online.secret = u"key \"with\" quotes\nand a line\u2028break"_s;
-        online.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, u"proxy.example"_s, 3128, u"user"_s, u"p\"w"_s);
+        online.proxy = ProxyAddress{u"proxy.example"_s, 3128, u"user"_s, u"p\"w"_s};
         online.timeoutMs = 12000;
         const QList<ServiceControlMessage> messages{
             ServiceControlMessage::tokenMessage("0123abcd"),
@@ -154,7 +154,7 @@ private Q_SLOTS:
             ServiceControlMessage::onlineEngineMessage(OnlineEngineSettings{}, false),
             ServiceControlMessage::secretMessage(online.secret),
             ServiceControlMessage::proxyMessage(online.proxy),
-            ServiceControlMessage::proxyMessage(QNetworkProxy(QNetworkProxy::NoProxy)),
+            ServiceControlMessage::proxyMessage(ProxyAddress{}),
         };
         for (const ServiceControlMessage& sent : messages) {
             const QByteArray line = sent.toLine();
@@ -166,13 +166,14 @@ private Q_SLOTS:
         }
         const std::optional<ServiceControlMessage> read = ServiceControlMessage::fromLine(messages.at(1).toLine());
         QCOMPARE(read->online.secret, online.secret);
-        QCOMPARE(read->online.proxy.password(), u"p\"w"_s);
+        QCOMPARE(read->online.proxy, online.proxy);
         QVERIFY(read->secretExpected);
 
         for (const QByteArray& line :
              {QByteArray("token abc"), QByteArray("{}"), QByteArray(R"({"token":"a","secret":"b"})"),
               QByteArray(R"({"token":1})"), QByteArray(R"({"proxy":{"type":"socks5","host":"h","port":1}})"),
               QByteArray(R"({"proxy":{"type":"http","host":"h","port":0}})"),
+              QByteArray(R"({"proxy":{"type":"http","host":"","port":3128}})"),
               QByteArray(R"({"online":{"kind":"unknown","proxy":{"type":"none"},"timeoutMs":1000}})"),
               QByteArray(R"({"online":{"kind":"deepl","proxy":{"type":"none"},"timeoutMs":0}})")})
             QVERIFY2(!ServiceControlMessage::fromLine(line), line.constData());
@@ -243,8 +244,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString program =
             behaviour.isEmpty() ? dir.filePath(QStringLiteral("nowhere")) : fakeService(dir, behaviour);
-        ServiceConnection connection(settingsOf("[Services]\nRequestTimeoutMs=1500\n"),
-                                     QNetworkProxy(QNetworkProxy::NoProxy), program);
+        ServiceConnection connection(settingsOf("[Services]\nRequestTimeoutMs=1500\n"), ProxyAddress{}, program);
         Client client(connection);
         connection.startBuiltInService(); // as the window does once painted: the first request waits for it
         for (int request = 1; request <= 2; ++request) {

@@ -390,7 +390,7 @@ private Q_SLOTS:
         OnlineEngineSettings upstream;
         upstream.kind = OnlineEngineKind::LibreTranslate;
         upstream.address = QUrl(QStringLiteral("http://translate.invalid:5000"));
-        upstream.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port());
+        upstream.proxy = ProxyAddress{QStringLiteral("127.0.0.1"), proxy.port(), {}, {}};
         {
             Service service(upstream);
             const Answer answer =
@@ -401,7 +401,7 @@ private Q_SLOTS:
         }
 
         const quint16 closedPort = ClosedLoopbackPort();
-        upstream.proxy.setPort(closedPort);
+        upstream.proxy.port = closedPort;
         Service service(upstream);
         const Answer answer =
             service.translate(QStringLiteral("Hello, my friend."), QStringLiteral("en"), QStringLiteral("zh"));
@@ -477,7 +477,7 @@ private Q_SLOTS:
         QCOMPARE(upstream.address, QUrl(QStringLiteral("http://127.0.0.1:5000/lt/")));
         QCOMPARE(upstream.secret, QStringLiteral("abc"));
         QCOMPARE(upstream.timeoutMs, 4000); // the user reads the server's time-out, not the program's
-        QCOMPARE(upstream.proxy.type(), QNetworkProxy::NoProxy);
+        QVERIFY(!upstream.proxy.isSet());
         QCOMPARE(OnlineEngineSettingsFor({}, kDefaultRequestTimeoutMs).timeoutMs, 29000);
         OnlineEngineChoice bare{u"libretranslate"_s, u"127.0.0.1:5000"_s, {}, {}, {}};
         QCOMPARE(OnlineEngineSettingsFor(bare, kDefaultRequestTimeoutMs).address,

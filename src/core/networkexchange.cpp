@@ -91,6 +91,13 @@ QString HostOf(const QUrl& url)
     return url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
 }
 
+QNetworkProxy NetworkProxyFor(const ProxyAddress& proxy)
+{
+    if (!proxy.isSet())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    return QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host, proxy.port, proxy.user, proxy.password);
+}
+
 QString ProxyNameOf(const QNetworkAccessManager& manager)
 {
     const QNetworkProxy proxy = manager.proxy();

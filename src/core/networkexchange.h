@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/proxyaddress.h"
 #include "core/replysizelimit.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkProxy;
 
 // A complete HTTP reply, whatever its status.
 struct HttpReply
@@ -83,3 +85,5 @@ bool UsesOwnProxy(const QNetworkAccessManager& manager);
 // "host:port" of the URL's server (the host alone without a port) and of the manager's proxy.
 QString HostOf(const QUrl& url);
 QString ProxyNameOf(const QNetworkAccessManager& manager);
+// The proxy for Qt's HTTP clients.
+QNetworkProxy NetworkProxyFor(const ProxyAddress& proxy);

@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QTextBoundaryFinder>
 
@@ -59,13 +60,13 @@ bool OnlineEngine::covers(const QString& sourceCode, const QString& targetCode) 
     return !sourceCode.isEmpty() && !targetCode.isEmpty() && sourceCode != targetCode;
 }
 
-void OnlineEngine::setProxy(const QNetworkProxy& proxy)
+void OnlineEngine::setProxy(const ProxyAddress& proxy)
 {
     const std::lock_guard lock(m_proxyMutex);
     m_settings.proxy = proxy;
 }
 
-QNetworkProxy OnlineEngine::proxy() const
+ProxyAddress OnlineEngine::proxy() const
 {
     const std::lock_guard lock(m_proxyMutex);
     return m_settings.proxy;
@@ -219,7 +220,7 @@ HttpReply OnlineEngine::exchange(const Request& request, const QDeadlineTimer& d
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     QNetworkAccessManager access;
-    access.setProxy(proxy());
+    access.setProxy(NetworkProxyFor(proxy()));
     // The secret goes to the address configured and nowhere else.
     access.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
-#include <QNetworkProxy>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -30,12 +29,12 @@ enum class OnlineEngineKind
 struct OnlineEngineSettings
 {
     OnlineEngineKind kind = OnlineEngineKind::None;
-    QUrl address;     // base address; empty: the engine's documented endpoint (LibreTranslate has none: required)
-    QUrl freeAddress; // DeepL only: the free API's base address; empty: its documented one
-    QString account;  // MyMemory: the e-mail (optional, sent as de=); Baidu: the APP ID
-    QString secret;   // LibreTranslate: API key (optional); DeepL: the auth key; Baidu: the secret
-    QNetworkProxy proxy{QNetworkProxy::NoProxy};
-    int timeoutMs = 30000;                 // overall deadline of one translation
+    QUrl address;          // base address; empty: the engine's documented endpoint (LibreTranslate has none: required)
+    QUrl freeAddress;      // DeepL only: the free API's base address; empty: its documented one
+    QString account;       // MyMemory: the e-mail (optional, sent as de=); Baidu: the APP ID
+    QString secret;        // LibreTranslate: API key (optional); DeepL: the auth key; Baidu: the secret
+    ProxyAddress proxy;    // none: straight to the server
+    int timeoutMs = 30000; // overall deadline of one translation
     qint64 maxReplyBytes = kMaxReplyBytes; // the most one reply may hold
 };
 
@@ -68,8 +67,8 @@ public:
 
     // The proxy of the requests that start from now on (the user may change it while
     // the service runs; requests under way keep theirs).
-    void setProxy(const QNetworkProxy& proxy);
-    QNetworkProxy proxy() const;
+    void setProxy(const ProxyAddress& proxy);
+    ProxyAddress proxy() const;
 
     // The secret is on its way (from the keyring): requests wait for setSecret, each up
     // to its own deadline, rather than go out without it.

@@ -37,31 +37,31 @@ std::optional<OnlineEngineKind> kindNamed(const QString& name)
     return std::nullopt;
 }
 
-QJsonObject proxyObject(const QNetworkProxy& proxy)
+QJsonObject proxyObject(const ProxyAddress& proxy)
 {
     // The online engine goes straight to its server or through an HTTP proxy: the
     // program's proxy settings know no other kind.
-    if (proxy.type() != QNetworkProxy::HttpProxy)
+    if (!proxy.isSet())
         return {{QStringLiteral("type"), QStringLiteral("none")}};
     return {{QStringLiteral("type"), QStringLiteral("http")},
-            {QStringLiteral("host"), proxy.hostName()},
-            {QStringLiteral("port"), proxy.port()},
-            {QStringLiteral("user"), proxy.user()},
-            {QStringLiteral("password"), proxy.password()}};
+            {QStringLiteral("host"), proxy.host},
+            {QStringLiteral("port"), proxy.port},
+            {QStringLiteral("user"), proxy.user},
+            {QStringLiteral("password"), proxy.password}};
 }
 
-std::optional<QNetworkProxy> proxyFrom(const QJsonValue& value)
+std::optional<ProxyAddress> proxyFrom(const QJsonValue& value)
 {
     const QJsonObject object = value.toObject();
     const QString type = object.value(QStringLiteral("type")).toString();
     if (type == u"none")
-        return QNetworkProxy(QNetworkProxy::NoProxy);
+        return ProxyAddress{};
     const int port = object.value(QStringLiteral("port")).toInt(-1);
-    if (type != u"http" || port < 1 || port > 65535)
+    const QString host = object.value(QStringLiteral("host")).toString();
+    if (type != u"http" || host.isEmpty() || port < 1 || port > 65535)
         return std::nullopt;
-    return QNetworkProxy(QNetworkProxy::HttpProxy, object.value(QStringLiteral("host")).toString(),
-                         static_cast<quint16>(port), object.value(QStringLiteral("user")).toString(),
-                         object.value(QStringLiteral("password")).toString());
+    return ProxyAddress{host, static_cast<quint16>(port), object.value(QStringLiteral("user")).toString(),
+                        object.value(QStringLiteral("password")).toString()};
 }
 
 QUrl urlFrom(const QJsonObject& object, const QString& key)
@@ -121,7 +121,7 @@ std::optional<ServiceControlMessage> ServiceControlMessage::fromLine(const QByte
         return message;
     }
     if (key == u"proxy") {
-        const std::optional<QNetworkProxy> proxy = proxyFrom(value);
+        const std::optional<ProxyAddress> proxy = proxyFrom(value);
         if (!proxy)
             return std::nullopt;
         message.kind = Kind::Proxy;
@@ -131,7 +131,7 @@ std::optional<ServiceControlMessage> ServiceControlMessage::fromLine(const QByte
     if (key == u"online" && value.isObject()) {
         const QJsonObject online = value.toObject();
         const std::optional<OnlineEngineKind> kind = kindNamed(online.value(QStringLiteral("kind")).toString());
-        const std::optional<QNetworkProxy> proxy = proxyFrom(online.value(QStringLiteral("proxy")));
+        const std::optional<ProxyAddress> proxy = proxyFrom(online.value(QStringLiteral("proxy")));
         const int timeoutMs = online.value(QStringLiteral("timeoutMs")).toInt(0);
         if (!kind || !proxy || timeoutMs <= 0)
             return std::nullopt;
@@ -175,7 +175,7 @@ ServiceControlMessage ServiceControlMessage::secretMessage(const QString& secret
     return message;
 }
 
-ServiceControlMessage ServiceControlMessage::proxyMessage(const QNetworkProxy& proxy)
+ServiceControlMessage ServiceControlMessage::proxyMessage(const ProxyAddress& proxy)
 {
     ServiceControlMessage message;
     message.kind = Kind::Proxy;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/proxyaddress.h"
 #include "service/onlineengine.h"
 
 #include <QByteArray>
-#include <QNetworkProxy>
 #include <QString>
 
 #include <optional>
@@ -27,7 +27,7 @@ struct ServiceControlMessage
     OnlineEngineSettings online;
     bool secretExpected = false; // the secret is on its way: requests wait for it
     QString secret;
-    QNetworkProxy proxy{QNetworkProxy::NoProxy};
+    ProxyAddress proxy;
 
     // The line to write, with its line feed.
     QByteArray toLine() const;
@@ -38,7 +38,7 @@ struct ServiceControlMessage
     static ServiceControlMessage tokenMessage(const QByteArray& token);
     static ServiceControlMessage onlineEngineMessage(const OnlineEngineSettings& online, bool secretExpected);
     static ServiceControlMessage secretMessage(const QString& secret);
-    static ServiceControlMessage proxyMessage(const QNetworkProxy& proxy);
+    static ServiceControlMessage proxyMessage(const ProxyAddress& proxy);
 };
 
 // The first line the service writes on its standard output once it listens, and how the

@@ -4,7 +4,6 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QNetworkProxy>
 #include <QUrl>
 
 #include <cmath>
@@ -177,7 +176,7 @@ std::variant<ServiceOptions, QString> ReadServiceOptions(const QCommandLineParse
         const uint port = value.section(u':', -1).toUInt(&ok);
         if (host.isEmpty() || !ok || port == 0 || port > 65535)
             return QStringLiteral("--upstream-proxy wants HOST:PORT");
-        upstream.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port));
+        upstream.proxy = ProxyAddress{host, static_cast<quint16>(port), {}, {}};
     }
     options.upstream = std::move(upstream);
     return options;

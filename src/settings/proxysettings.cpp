@@ -89,10 +89,10 @@ void WriteProxySettings(const QString& path, const ProxyInput& input)
         RemoveQuietly(*oldEntry);
 }
 
-QNetworkProxy ProxyFor(bool isProxy, const QString& server, int port, const QString& userName, const QString& password)
+ProxyAddress ProxyFor(bool isProxy, const QString& server, int port, const QString& userName, const QString& password)
 {
     if (!isProxy || server.isEmpty())
-        return QNetworkProxy(QNetworkProxy::NoProxy);
+        return {};
     const quint16 safePort = port > 0 && port <= 65535 ? static_cast<quint16>(port) : 0;
-    return QNetworkProxy(QNetworkProxy::HttpProxy, server, safePort, userName, password);
+    return {server, safePort, userName, password};
 }

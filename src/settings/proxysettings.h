@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QNetworkProxy>
+#include "core/proxyaddress.h"
+
 #include <QString>
 
 #include <optional>
@@ -54,4 +55,4 @@ void WriteProxySettings(const QString& path, const ProxyInput& input);
 // The proxy the web-form client uses: an HTTP proxy with its credentials when switched on
 // with a server, else a direct connection. A port outside 1..65535 goes on as 0, so the
 // request fails and names the proxy rather than reaching some other port.
-QNetworkProxy ProxyFor(bool isProxy, const QString& server, int port, const QString& userName, const QString& password);
+ProxyAddress ProxyFor(bool isProxy, const QString& server, int port, const QString& userName, const QString& password);

@@ -71,7 +71,7 @@ ProxyInput ProxyState::current() const
     return {m_isProxy, m_isIeProxy, m_server, QString::number(m_port), m_userName, m_password};
 }
 
-QNetworkProxy ProxyState::proxy() const
+ProxyAddress ProxyState::proxy() const
 {
     return ProxyFor(m_isProxy, m_server, m_port, m_userName, m_password);
 }

@@ -2,7 +2,6 @@
 
 #include "settings/proxysettings.h"
 
-#include <QNetworkProxy>
 #include <QObject>
 #include <QString>
 
@@ -41,7 +40,7 @@ public:
 
     // The state, the port as text as the dialog shows it.
     ProxyInput current() const;
-    QNetworkProxy proxy() const;
+    ProxyAddress proxy() const;
 
 Q_SIGNALS:
     void changed();

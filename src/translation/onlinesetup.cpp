@@ -88,7 +88,7 @@ QString ChoiceProblem(const OnlineEngineChoice& choice, bool hasStoredSecret)
     return {};
 }
 
-QFuture<OnlineTestOutcome> TestOnlineEngine(const OnlineEngineChoice& choice, const QNetworkProxy& proxy)
+QFuture<OnlineTestOutcome> TestOnlineEngine(const OnlineEngineChoice& choice, const ProxyAddress& proxy)
 {
     const OnlineEngineSettings settings = OnlineEngineSettingsFor(choice, kTestTimeoutMs, proxy);
     return QtConcurrent::run([settings]() -> OnlineTestOutcome {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/proxyaddress.h"
 #include <QFuture>
-#include <QNetworkProxy>
+
 #include <QString>
 
 struct OnlineEngineChoice;
@@ -32,4 +33,4 @@ struct OnlineTestOutcome
 
 // Translates "hello" from English into Chinese with the engine as entered (its secret
 // set), through the proxy, on a worker thread; the future never throws.
-QFuture<OnlineTestOutcome> TestOnlineEngine(const OnlineEngineChoice& choice, const QNetworkProxy& proxy);
+QFuture<OnlineTestOutcome> TestOnlineEngine(const OnlineEngineChoice& choice, const ProxyAddress& proxy);

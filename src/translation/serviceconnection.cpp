@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-ServiceConnection::ServiceConnection(ServiceSettings settings, const QNetworkProxy& upstreamProxy,
+ServiceConnection::ServiceConnection(ServiceSettings settings, const ProxyAddress& upstreamProxy,
                                      const QString& serviceProgram)
     : m_settings(std::move(settings)), m_proxy(upstreamProxy)
 {
@@ -23,7 +23,7 @@ ServiceConnection::ServiceConnection(ServiceSettings settings, const QNetworkPro
 ServiceConnection::~ServiceConnection() = default;
 
 OnlineEngineSettings OnlineEngineSettingsFor(const OnlineEngineChoice& choice, int requestTimeoutMs,
-                                             const QNetworkProxy& proxy)
+                                             const ProxyAddress& proxy)
 {
     OnlineEngineSettings online;
     const std::pair<const char16_t*, OnlineEngineKind> kinds[] = {
@@ -72,7 +72,7 @@ void ServiceConnection::setOnlineSecret(const QString& secret)
         m_service->send(ServiceControlMessage::secretMessage(secret));
 }
 
-void ServiceConnection::setUpstreamProxy(const QNetworkProxy& proxy)
+void ServiceConnection::setUpstreamProxy(const ProxyAddress& proxy)
 {
     m_proxy = proxy;
     if (m_service)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/proxyaddress.h"
 #include "settings/settingsfile.h"
 
-#include <QNetworkProxy>
 #include <QString>
 
 #include <memory>
@@ -14,7 +14,7 @@ struct OnlineEngineSettings;
 // program's own, when it is on), since the engine is off the machine, and within the
 // program's own deadline for a request.
 OnlineEngineSettings OnlineEngineSettingsFor(const OnlineEngineChoice& choice, int requestTimeoutMs,
-                                             const QNetworkProxy& proxy = QNetworkProxy(QNetworkProxy::NoProxy));
+                                             const ProxyAddress& proxy = {});
 
 // Where the program's requests go. A service that the settings leave unnamed (its host
 // empty) is served by the built-in service, a process of its own that starts with
@@ -23,8 +23,7 @@ class ServiceConnection final
 {
 public:
     // serviceProgram: the built-in service's executable.
-    explicit ServiceConnection(ServiceSettings settings,
-                               const QNetworkProxy& upstreamProxy = QNetworkProxy(QNetworkProxy::NoProxy),
+    explicit ServiceConnection(ServiceSettings settings, const ProxyAddress& upstreamProxy = {},
                                const QString& serviceProgram = QString());
     ~ServiceConnection();
     ServiceConnection(const ServiceConnection&) = delete;
@@ -46,10 +45,10 @@ public:
 
     // The proxy to the online engine from now on: the program's own, as the user last
     // applied it.
-    void setUpstreamProxy(const QNetworkProxy& proxy);
+    void setUpstreamProxy(const ProxyAddress& proxy);
 
 private:
     ServiceSettings m_settings;
     std::unique_ptr<ServiceProcess> m_service;
-    QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
+    ProxyAddress m_proxy;
 };

@@ -1,6 +1,7 @@
 #include "translation/translationsession.h"
 
 #include "core/errors.h"
+#include "core/networkexchange.h"
 #include "settings/onlineenginechoice.h"
 #include "settings/proxystate.h"
 #include "settings/settingsfile.h"
@@ -43,8 +44,7 @@ TranslationSession::TranslationSession(const QString& settingsPath, QObject* par
     } else {
         services.online.secret = QString();
     }
-    m_services =
-        std::make_unique<ServiceConnection>(std::move(services), QNetworkProxy(QNetworkProxy::NoProxy), serviceProgram);
+    m_services = std::make_unique<ServiceConnection>(std::move(services), ProxyAddress{}, serviceProgram);
     m_client = std::make_unique<TranslationClient>([this]() -> QNetworkAccessManager& { return jsonHttp(); },
                                                    [this]() -> QNetworkAccessManager& { return webFormHttp(); },
                                                    m_services->settings());
@@ -87,7 +87,7 @@ QNetworkAccessManager& TranslationSession::webFormHttp()
         m_webFormHttp->setObjectName(QStringLiteral("IdHTTP1"));
         m_webFormHttp->setCookieJar(new QNetworkCookieJar(m_webFormHttp));
         m_webFormHttp->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        m_webFormHttp->setProxy(m_appliedProxy);
+        m_webFormHttp->setProxy(NetworkProxyFor(m_appliedProxy));
     }
     return *m_webFormHttp;
 }
@@ -104,7 +104,7 @@ void TranslationSession::applyProxy()
 {
     m_appliedProxy = m_proxy->proxy();
     if (m_webFormHttp)
-        m_webFormHttp->setProxy(m_appliedProxy);
+        m_webFormHttp->setProxy(NetworkProxyFor(m_appliedProxy));
     m_services->setUpstreamProxy(m_appliedProxy);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/proxyaddress.h"
 #include "settings/inifile.h"
 
-#include <QNetworkProxy>
 #include <QObject>
 #include <QString>
 
@@ -76,7 +76,7 @@ private:
     IniFile m_ini;
     QNetworkAccessManager* m_jsonHttp = nullptr;    // made at first use
     QNetworkAccessManager* m_webFormHttp = nullptr; // made at first use
-    QNetworkProxy m_appliedProxy{QNetworkProxy::NoProxy};
+    ProxyAddress m_appliedProxy;
     bool m_begun = false;
     struct PendingSecret
     {

@@ -9,6 +9,7 @@
 #include "ui_proxysetting.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 
 #include <functional>
 
