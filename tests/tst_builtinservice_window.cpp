@@ -85,7 +85,7 @@ private Q_SLOTS:
         ServiceConnection none(settingsOf("[Services]\n"));
         QVERIFY(none.builtInService());
         QVERIFY(none.settings().jsonServiceHost.isEmpty());
-        QVERIFY(none.builtInService()->ready(20000).hostAndPort().startsWith(QLatin1String("127.0.0.1:")));
+        QVERIFY(none.builtInService()->ready(20000).startsWith(QLatin1String("127.0.0.1:")));
 
         ServiceConnection one(settingsOf("[Services]\nJsonServiceHost=127.0.0.1:9\n"));
         QVERIFY(one.builtInService());

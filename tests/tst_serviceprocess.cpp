@@ -104,7 +104,7 @@ struct Client
 {
     explicit Client(ServiceConnection& connection) : client(json, webForm, connection.settings())
     {
-        client.useBuiltInService(*connection.builtInService());
+        client.useBuiltInService(connection.builtInService()->endpoint());
     }
     QNetworkAccessManager json;
     QNetworkAccessManager webForm;

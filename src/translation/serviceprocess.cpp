@@ -3,7 +3,6 @@
 #include "core/errors.h"
 #include "core/modalwait.h"
 #include "service/servicetoken.h"
-#include "translation/serviceaccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,18 +76,18 @@ void ServiceProcess::start()
     m_process->start();
 }
 
-BuiltInServiceAccess& ServiceProcess::ready(int timeoutMs)
+BuiltInServiceEndpoint ServiceProcess::endpoint()
+{
+    return {[this](int timeoutMs) { return ready(timeoutMs); }, m_token};
+}
+
+QString ServiceProcess::ready(int timeoutMs)
 {
     if (m_state == State::NotRunning)
         start(); // one attempt for each request: a service that cannot start is said, not retried in a loop
     waitUntilSettled(timeoutMs);
-    if (m_state == State::Ready && m_unapplied == 0) {
-        // The client is made for the first request, not when the service starts.
-        if (!m_access)
-            m_access = std::make_unique<BuiltInServiceAccess>(m_address, m_token);
-        m_access->setHostAndPort(m_address);
-        return *m_access;
-    }
+    if (m_state == State::Ready && m_unapplied == 0)
+        return m_address;
     if (m_state != State::NotRunning)
         failStart(tr("it did not answer within %1 seconds").arg(timeoutMs / 1000.0, 0, 'g', 3));
     throw TramlexError(tr("The built-in translation service could not start: %1.").arg(m_startFailure));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/servicecontrol.h"
+#include "translation/builtinendpoint.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -10,8 +11,6 @@
 
 #include <memory>
 #include <optional>
-
-class BuiltInServiceAccess;
 
 // The built-in translation service as a process of its own (tramlex-service), so that
 // its libraries, threads and memory stay out of the window's process and a fault in it
@@ -39,11 +38,14 @@ public:
 
     // Starts the service unless it runs or is starting; returns at once.
     void start();
-    // The client for the service, once it listens and has applied every message sent:
+    // Where the service listens ("127.0.0.1:PORT"), once it does and has applied every
+    // message sent:
     // starts it when it does not run and waits up to timeoutMs (modally, discarding
     // input). Throws TramlexError, in words, when it cannot start, ends during its start
     // or does not listen in time.
-    BuiltInServiceAccess& ready(int timeoutMs);
+    QString ready(int timeoutMs);
+    // ready() and the token, for the clients.
+    BuiltInServiceEndpoint endpoint();
 
     bool isReady() const { return m_state == State::Ready; }
     // The process while it runs (0: none), for tests and diagnostics.
@@ -85,8 +87,7 @@ private:
     QString m_program;
     QStringList m_arguments;
     QByteArray m_token;
-    QString m_address;                              // where the service listens
-    std::unique_ptr<BuiltInServiceAccess> m_access; // made for the first request
+    QString m_address; // where the service listens
     QProcess* m_process = nullptr;
     State m_state = State::NotRunning;
     bool m_endedAfterReady = false; // the last one ended after it had been ready

@@ -5,7 +5,6 @@
 #include "translation/jsonservice.h"
 #include "translation/resultpage.h"
 #include "translation/serviceaccess.h"
-#include "translation/serviceprocess.h"
 #include "translation/urlencode.h"
 #include "translation/webform.h"
 
@@ -75,15 +74,20 @@ QString TranslationClient::DetectLanguage(const QString& text)
     return ::DetectLanguage(*route.http, route.host, text, m_settings.requestTimeoutMs);
 }
 
-void TranslationClient::useBuiltInService(ServiceProcess& service)
+TranslationClient::~TranslationClient() = default;
+
+void TranslationClient::useBuiltInService(BuiltInServiceEndpoint service)
 {
-    m_builtIn = &service;
+    m_builtIn = std::move(service);
 }
 
 TranslationClient::Route TranslationClient::routeFor(const QString& host, const HttpSource& usual)
 {
     if (!host.isEmpty() || !m_builtIn)
         return {&usual(), host};
-    BuiltInServiceAccess& access = m_builtIn->ready(m_settings.requestTimeoutMs);
-    return {&access, access.hostAndPort()};
+    const QString address = m_builtIn->ready(m_settings.requestTimeoutMs);
+    if (!m_builtInAccess)
+        m_builtInAccess = std::make_unique<BuiltInServiceAccess>(address, m_builtIn->token);
+    m_builtInAccess->setHostAndPort(address); // a service started again listens elsewhere
+    return {m_builtInAccess.get(), address};
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "settings/settingsfile.h"
+#include "translation/builtinendpoint.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
-class ServiceProcess;
+class BuiltInServiceAccess;
 class QNetworkAccessManager;
 
 // The client side of the two translation services. The JSON service takes short texts
@@ -23,6 +26,9 @@ public:
     // The same with clients made when a request first needs them.
     using HttpSource = std::function<QNetworkAccessManager&()>;
     TranslationClient(HttpSource jsonHttp, HttpSource webFormHttp, ServiceSettings settings);
+    ~TranslationClient();
+    TranslationClient(const TranslationClient&) = delete;
+    TranslationClient& operator=(const TranslationClient&) = delete;
 
     static bool usesJsonService(const QString& encodedText) { return encodedText.size() <= kJsonServiceLimit; }
 
@@ -48,7 +54,7 @@ public:
     // The services the settings leave unnamed (an empty host) are the program's built-in
     // one: requests wait for it to listen and go through its own client (no proxy, its
     // token) instead of the two clients above.
-    void useBuiltInService(ServiceProcess& service);
+    void useBuiltInService(BuiltInServiceEndpoint service);
 
 private:
     struct Route
@@ -63,6 +69,7 @@ private:
     HttpSource m_jsonHttp;
     HttpSource m_webFormHttp;
     ServiceSettings m_settings;
-    ServiceProcess* m_builtIn = nullptr;
+    std::optional<BuiltInServiceEndpoint> m_builtIn;
+    std::unique_ptr<BuiltInServiceAccess> m_builtInAccess; // made for its first request
     QString m_lastAnswer;
 };

@@ -49,7 +49,7 @@ TranslationSession::TranslationSession(const QString& settingsPath, QObject* par
                                                    [this]() -> QNetworkAccessManager& { return webFormHttp(); },
                                                    m_services->settings());
     if (ServiceProcess* service = m_services->builtInService()) {
-        m_client->useBuiltInService(*service);
+        m_client->useBuiltInService(service->endpoint());
         connect(service, &ServiceProcess::notice, this, &TranslationSession::notice);
     }
 }
