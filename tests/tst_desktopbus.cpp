@@ -220,7 +220,8 @@ private Q_SLOTS:
     }
 
     // A bus of its own with the program's service file: a call starts the real program,
-    // which answers it.
+    // which answers it. Qt Network and its libraries enter the program's process with its
+    // network module, at the first translation, not at the start.
     void callStartsTheProgram()
     {
         QTemporaryDir folder;
@@ -253,16 +254,23 @@ private Q_SLOTS:
         {
             const QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("private bus"));
             QVERIFY(bus.isConnected());
-            const QDBusMessage reply = CallFrom(bus, MethodCall(QStringLiteral("Translate"), {kSentence, "en", "es"}));
-            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-            QCOMPARE(reply.arguments().value(0).toString().trimmed(), kSpanish);
-            // The program that the bus started ends when asked to.
+            QCOMPARE(CallFrom(bus, MethodCall(QStringLiteral("Show"))).type(), QDBusMessage::ReplyMessage);
             const QDBusMessage pid =
                 CallFrom(bus, QDBusMessage::createMethodCall(
                                   QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                   QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"))
                                   << DesktopBus::serviceName());
             QCOMPARE(pid.type(), QDBusMessage::ReplyMessage);
+            const QString maps = QStringLiteral("/proc/%1/maps").arg(pid.arguments().value(0).toUInt());
+            QVERIFY(ReadBytes(maps).contains("libQt6Widgets"));
+            QVERIFY(!ReadBytes(maps).contains("libQt6Network"));
+            QVERIFY(!ReadBytes(maps).contains("tramlex-network"));
+
+            const QDBusMessage reply = CallFrom(bus, MethodCall(QStringLiteral("Translate"), {kSentence, "en", "es"}));
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+            QCOMPARE(reply.arguments().value(0).toString().trimmed(), kSpanish);
+            QVERIFY(ReadBytes(maps).contains("tramlex-network.so"));
+            // The program that the bus started ends when asked to.
             QVERIFY(::kill(static_cast<pid_t>(pid.arguments().value(0).toUInt()), SIGTERM) == 0);
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("private bus"));

@@ -321,6 +321,17 @@
     </message>
 </context>
 <context>
+    <name>NetworkModule</name>
+    <message>
+        <source>The program's network part (%1) could not be loaded: %2</source>
+        <translation>程序的网络部分（%1）无法加载：%2</translation>
+    </message>
+    <message>
+        <source>it belongs to another version of Tramlex than %1</source>
+        <translation>它属于与 %1 不同的 Tramlex 版本</translation>
+    </message>
+</context>
+<context>
     <name>OnlineSetup</name>
     <message>
         <source>the translation server %1</source>

@@ -1,14 +1,14 @@
 #include "desktop/singleinstance.h"
 
+#include "core/errors.h"
 #include "desktop/desktopbus.h"
 #include "desktop/desktopinterface.h"
+#include "networkmodule/networkmodule.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QStandardPaths>
 
 namespace {
@@ -70,35 +70,17 @@ bool SingleInstance::claimBus()
 
 bool SingleInstance::claimSocket()
 {
-    // The runtime folder is the user's own (mode 0700), so the socket is too. (Qt's access
-    // options would create the socket elsewhere and move it over one in use.)
-    m_server = std::make_unique<QLocalServer>();
-    if (!m_server->listen(socketName())) {
-        // A socket left by a program that ended without removing it answers nobody.
-        QLocalSocket probe;
-        probe.connectToServer(socketName());
-        const bool answered = probe.waitForConnected(kAnswerMs);
-        if (answered || !QLocalServer::removeServer(socketName()) || !m_server->listen(socketName())) {
-            m_server.reset();
-            return false;
-        }
+    try {
+        m_server = TheNetworkModule().listenLocal(socketName(), [this](const QByteArray& line) {
+            if (line == kTranslateSelectionLine)
+                m_exported.TranslateSelection();
+            else if (line == kShowLine)
+                m_exported.Show();
+        });
+    } catch (const TramlexError& e) {
+        qWarning("%s", qUtf8Printable(e.message())); // the program runs on, as one of several
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* client = m_server->nextPendingConnection()) {
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (!client->canReadLine())
-                    return;
-                const QByteArray line = client->readLine().trimmed();
-                client->disconnectFromServer();
-                if (line == kTranslateSelectionLine)
-                    m_exported.TranslateSelection();
-                else if (line == kShowLine)
-                    m_exported.Show();
-            });
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        }
-    });
-    return true;
+    return m_server != nullptr;
 }
 
 bool SingleInstance::handOver(Request request, QString* error) const
@@ -116,11 +98,11 @@ bool SingleInstance::handOver(Request request, QString* error) const
         }
         return reply.type() == QDBusMessage::ReplyMessage;
     }
-    QLocalSocket socket;
-    socket.connectToServer(socketName());
-    if (!socket.waitForConnected(kAnswerMs))
+    try {
+        return TheNetworkModule().sendLocal(socketName(),
+                                            request == Request::Show ? kShowLine : kTranslateSelectionLine, kAnswerMs);
+    } catch (const TramlexError& e) {
+        qWarning("%s", qUtf8Printable(e.message())); // this start goes on with a window of its own
         return false;
-    socket.write(request == Request::Show ? kShowLine : kTranslateSelectionLine);
-    socket.write("\n");
-    return socket.waitForBytesWritten(kAnswerMs);
+    }
 }

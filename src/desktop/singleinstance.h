@@ -6,7 +6,6 @@
 #include <memory>
 
 class DesktopInterface;
-class QLocalServer;
 
 // One program per user session. The first program owns the application ID as its name on
 // the session bus, with its interface there (where other programs and the desktop find
@@ -49,5 +48,5 @@ private:
     DesktopInterface& m_exported;
     Channel m_channel;
     bool m_ownsBusName = false;
-    std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<QObject> m_server; // the local socket's, from the network module
 };

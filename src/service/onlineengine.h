@@ -2,6 +2,7 @@
 
 #include "core/networkexchange.h"
 #include "service/engines.h"
+#include "service/onlineenginesettings.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -14,29 +15,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-
-enum class OnlineEngineKind
-{
-    None,
-    LibreTranslate,
-    MyMemory,
-    DeepL,
-    Baidu,
-};
-
-// Which online engine the service uses and how to reach it. The owner of the service
-// fills it in; the service reads no settings of its own.
-struct OnlineEngineSettings
-{
-    OnlineEngineKind kind = OnlineEngineKind::None;
-    QUrl address;          // base address; empty: the engine's documented endpoint (LibreTranslate has none: required)
-    QUrl freeAddress;      // DeepL only: the free API's base address; empty: its documented one
-    QString account;       // MyMemory: the e-mail (optional, sent as de=); Baidu: the APP ID
-    QString secret;        // LibreTranslate: API key (optional); DeepL: the auth key; Baidu: the secret
-    ProxyAddress proxy;    // none: straight to the server
-    int timeoutMs = 30000; // overall deadline of one translation
-    qint64 maxReplyBytes = kMaxReplyBytes; // the most one reply may hold
-};
 
 // What every online engine shares: the proxy (settable while requests run), a secret
 // that may still be on its way from the keyring, the deadline of a translation, one
@@ -154,11 +132,6 @@ struct BlankSplit
     QString tail;
 };
 BlankSplit SplitBlanks(const QString& text);
-
-// The base address requests go to with these settings and this secret: the address set,
-// else the engine's documented endpoint (DeepL's free API for a key ending in ":fx").
-// Empty for a LibreTranslate-compatible server without an address.
-QUrl BaseAddressOf(const OnlineEngineSettings& settings, const QString& secret);
 
 // The engine for the settings; nullptr for None.
 std::shared_ptr<OnlineEngine> CreateOnlineEngine(const OnlineEngineSettings& settings);

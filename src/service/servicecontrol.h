@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/proxyaddress.h"
-#include "service/onlineengine.h"
+#include "service/onlineenginesettings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "history/historystore.h"
+#include "networkmodule/networkmodule.h"
 #include "settings/proxystate.h"
 #include "settings/settingsfile.h"
 #include "shell/about.h"
@@ -27,7 +28,6 @@
 #include "translation/refusalwording.h"
 #include "translation/selectiondirection.h"
 #include "translation/textutil.h"
-#include "translation/translationclient.h"
 #include "translation/translationsession.h"
 
 #include <QApplication>

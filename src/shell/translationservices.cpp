@@ -14,6 +14,7 @@
 #include "translation/translationsession.h"
 
 #include <QEvent>
+#include <QFuture>
 #include <QShowEvent>
 
 TFrm_TranslationServices::TFrm_TranslationServices(TranslationSession& session, QWidget* parent)
@@ -163,6 +164,7 @@ void TFrm_TranslationServices::btn_TestClick()
             const WaitCursor wait;
             choice->secret = SecretOf(*choice, IniFile::load(m_session.settingsPath()));
         }
+        const QFuture<OnlineTestOutcome> test = m_session.testOnlineEngine(*choice); // nothing changed when it throws
         ui->lbl_TestResult->setText(tr("Testing..."));
         ui->btn_Test->setEnabled(false);
         m_test = new QFutureWatcher<OnlineTestOutcome>(this);
@@ -172,7 +174,7 @@ void TFrm_TranslationServices::btn_TestClick()
             m_test = nullptr;
             showTestOutcome(outcome);
         });
-        m_test->setFuture(TestOnlineEngine(*choice, m_session.proxyState().proxy()));
+        m_test->setFuture(test);
     });
 }
 

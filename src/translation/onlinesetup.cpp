@@ -1,19 +1,15 @@
 #include "translation/onlinesetup.h"
 
 #include "service/engines.h"
-#include "service/onlineengine.h"
+#include "service/onlineenginesettings.h"
 #include "settings/onlineenginechoice.h"
 #include "translation/refusalwording.h"
 #include "translation/serviceconnection.h"
 
 #include <QCoreApplication>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-
-// The deadline of a test: long enough for a slow engine, short enough for a user waiting.
-constexpr int kTestTimeoutMs = 15000;
 
 QString hostOf(const QString& address)
 {
@@ -51,7 +47,7 @@ QString WhereTextsGo(const OnlineEngineChoice& choice, const QString& secret, bo
     OnlineEngineChoice withSecret = choice;
     withSecret.secret = secret;
     const QString address =
-        BaseAddressOf(OnlineEngineSettingsFor(withSecret, kTestTimeoutMs), secret).toDisplayString();
+        BaseAddressOf(OnlineEngineSettingsFor(withSecret, kOnlineTestTimeoutMs), secret).toDisplayString();
     const QString title =
         choice.engine == QStringView(OnlineEngineId::LibreTranslate)
             ? OnlineEngineTitle(choice.engine, address.isEmpty()
@@ -86,26 +82,4 @@ QString ChoiceProblem(const OnlineEngineChoice& choice, bool hasStoredSecret)
             return QCoreApplication::translate("OnlineSetup", "Enter the secret key of your Baidu Translate account.");
     }
     return {};
-}
-
-QFuture<OnlineTestOutcome> TestOnlineEngine(const OnlineEngineChoice& choice, const ProxyAddress& proxy)
-{
-    const OnlineEngineSettings settings = OnlineEngineSettingsFor(choice, kTestTimeoutMs, proxy);
-    return QtConcurrent::run([settings]() -> OnlineTestOutcome {
-        try {
-            const std::shared_ptr<OnlineEngine> engine = CreateOnlineEngine(settings);
-            if (!engine)
-                return {false, QString()};
-            return {true, engine->translate(QStringLiteral("hello"), QStringLiteral("en"), QStringLiteral("zh-CN"))};
-        } catch (const EngineError& e) {
-            // Worded as a translation's refusal would be.
-            ServiceOutcome outcome;
-            outcome.refusal = e.reason();
-            outcome.engine = e.engine();
-            outcome.engineName = e.engineName();
-            return {false, WordRefusal(outcome, QStringLiteral("en"), QStringLiteral("zh-CN"), e.message())};
-        } catch (const std::exception& e) {
-            return {false, QString::fromUtf8(e.what())};
-        }
-    });
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "core/proxyaddress.h"
-#include <QFuture>
-
 #include <QString>
 
 struct OnlineEngineChoice;
@@ -25,12 +22,11 @@ QString WhereTextsGo(const OnlineEngineChoice& choice, const QString& secret, bo
 QString ChoiceProblem(const OnlineEngineChoice& choice, bool hasStoredSecret);
 
 // The answer of a test: the translation, or the error in words.
+// The deadline of a test: long enough for a slow engine, short enough for a user waiting.
+inline constexpr int kOnlineTestTimeoutMs = 15000;
+
 struct OnlineTestOutcome
 {
     bool translated = false;
     QString text;
 };
-
-// Translates "hello" from English into Chinese with the engine as entered (its secret
-// set), through the proxy, on a worker thread; the future never throws.
-QFuture<OnlineTestOutcome> TestOnlineEngine(const OnlineEngineChoice& choice, const ProxyAddress& proxy);

@@ -7,10 +7,11 @@
 // The HTTP client for the built-in service: it never goes through a proxy (the
 // program's or the system's) and adds the service's token to requests for exactly the
 // service's address, and to no other.
+//
+// No Q_OBJECT: it adds no signal, and the translation library's meta-object code, which
+// the window links, must not reach into Qt Network (see networkmodule.h).
 class BuiltInServiceAccess final : public QNetworkAccessManager
 {
-    Q_OBJECT
-
 public:
     BuiltInServiceAccess(QString hostAndPort, QByteArray token, QObject* parent = nullptr);
 

@@ -1,18 +1,15 @@
 #include "translation/translationsession.h"
 
 #include "core/errors.h"
-#include "core/networkexchange.h"
+#include "networkmodule/networkmodule.h"
 #include "settings/onlineenginechoice.h"
 #include "settings/proxystate.h"
 #include "settings/settingsfile.h"
 #include "settings/storedsecret.h"
 #include "translation/serviceconnection.h"
 #include "translation/serviceprocess.h"
-#include "translation/translationclient.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
-#include <QNetworkProxy>
+#include <QFuture>
 
 #include <utility>
 
@@ -45,13 +42,8 @@ TranslationSession::TranslationSession(const QString& settingsPath, QObject* par
         services.online.secret = QString();
     }
     m_services = std::make_unique<ServiceConnection>(std::move(services), ProxyAddress{}, serviceProgram);
-    m_client = std::make_unique<TranslationClient>([this]() -> QNetworkAccessManager& { return jsonHttp(); },
-                                                   [this]() -> QNetworkAccessManager& { return webFormHttp(); },
-                                                   m_services->settings());
-    if (ServiceProcess* service = m_services->builtInService()) {
-        m_client->useBuiltInService(service->endpoint());
+    if (ServiceProcess* service = m_services->builtInService())
         connect(service, &ServiceProcess::notice, this, &TranslationSession::notice);
-    }
 }
 
 void TranslationSession::begin()
@@ -71,31 +63,21 @@ void TranslationSession::begin()
     m_services->startBuiltInService();
 }
 
-QNetworkAccessManager& TranslationSession::jsonHttp()
+TranslationRequests& TranslationSession::client()
 {
-    if (!m_jsonHttp) {
-        m_jsonHttp = new QNetworkAccessManager(this);
-        m_jsonHttp->setObjectName(QStringLiteral("FHttpReq"));
+    begin();
+    if (!m_client) {
+        std::optional<BuiltInServiceEndpoint> builtIn;
+        if (ServiceProcess* service = m_services->builtInService())
+            builtIn = service->endpoint();
+        m_client = TheNetworkModule().translationRequests(m_services->settings(), std::move(builtIn), m_appliedProxy);
     }
-    return *m_jsonHttp;
+    return *m_client;
 }
 
 QNetworkAccessManager& TranslationSession::webFormHttp()
 {
-    if (!m_webFormHttp) {
-        m_webFormHttp = new QNetworkAccessManager(this);
-        m_webFormHttp->setObjectName(QStringLiteral("IdHTTP1"));
-        m_webFormHttp->setCookieJar(new QNetworkCookieJar(m_webFormHttp));
-        m_webFormHttp->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        m_webFormHttp->setProxy(NetworkProxyFor(m_appliedProxy));
-    }
-    return *m_webFormHttp;
-}
-
-TranslationClient& TranslationSession::client()
-{
-    begin();
-    return *m_client;
+    return client().webFormHttp();
 }
 
 TranslationSession::~TranslationSession() = default;
@@ -103,9 +85,14 @@ TranslationSession::~TranslationSession() = default;
 void TranslationSession::applyProxy()
 {
     m_appliedProxy = m_proxy->proxy();
-    if (m_webFormHttp)
-        m_webFormHttp->setProxy(NetworkProxyFor(m_appliedProxy));
+    if (m_client)
+        m_client->setWebFormProxy(m_appliedProxy);
     m_services->setUpstreamProxy(m_appliedProxy);
+}
+
+QFuture<OnlineTestOutcome> TranslationSession::testOnlineEngine(const OnlineEngineChoice& choice)
+{
+    return TheNetworkModule().testOnlineEngine(choice, m_proxy->proxy());
 }
 
 bool TranslationSession::usesBuiltInService() const

@@ -12,16 +12,18 @@
 class ProxyState;
 class QNetworkAccessManager;
 class ServiceConnection;
-class TranslationClient;
 class StoredSecret;
+class TranslationRequests;
 struct OnlineEngineChoice;
+struct OnlineTestOutcome;
+template <typename T> class QFuture;
 
 // What the window's translations need, set up from the settings file read once: the
-// JSON service's client (the system's connection settings), the web form's client (the
-// program's own proxy, cookies kept in memory, redirects not followed), the built-in
-// service when the settings leave a service unnamed, and the client that sends texts to
-// them. Nothing here waits for the keyring: the proxy's password and the online engine's
-// key or secret arrive in the background.
+// built-in service when the settings leave a service unnamed, the program's own proxy,
+// the online engine chosen, and the services' clients (the network module's, see
+// TranslationRequests) that send texts to them, made at the first translation. Nothing
+// here waits for the keyring: the proxy's password and the online engine's key or secret
+// arrive in the background.
 class TranslationSession final : public QObject
 {
     Q_OBJECT
@@ -39,12 +41,12 @@ public:
     // The settings file as it was read at start-up.
     const IniFile& settingsAtStart() const { return m_ini; }
 
-    // The two clients, made at their first use.
-    QNetworkAccessManager& jsonHttp();
+    // The web form's HTTP client (made with client()).
     QNetworkAccessManager& webFormHttp();
     ProxyState& proxyState() { return *m_proxy; }
-    // The client that translates; asking for it starts what translations need (see begin()).
-    TranslationClient& client();
+    // The client that translates; asking for it starts what translations need (see begin())
+    // and loads the network module the first time. Throws TramlexError when that cannot load.
+    TranslationRequests& client();
     ServiceConnection& services() { return *m_services; }
     // Starts in the background what translations need and a window need not wait for:
     // the keyring reads of the proxy's password and the online engine's secret, and the
@@ -55,6 +57,9 @@ public:
     // Hands the proxy as it stands to the web form's client and to the built-in
     // service's online engine (off the machine too), from their next request on.
     void applyProxy();
+    // Tries the online engine as entered through the proxy as it stands (see
+    // TestOnlineEngine). Throws TramlexError when the network module cannot load.
+    QFuture<OnlineTestOutcome> testOnlineEngine(const OnlineEngineChoice& choice);
 
     // Whether the program's own service translates (the settings leave a service unnamed):
     // only then does the online engine chosen here take part.
@@ -74,8 +79,6 @@ Q_SIGNALS:
 private:
     QString m_settingsPath;
     IniFile m_ini;
-    QNetworkAccessManager* m_jsonHttp = nullptr;    // made at first use
-    QNetworkAccessManager* m_webFormHttp = nullptr; // made at first use
     ProxyAddress m_appliedProxy;
     bool m_begun = false;
     struct PendingSecret
@@ -88,5 +91,5 @@ private:
     std::unique_ptr<ProxyState> m_proxy;
     std::unique_ptr<StoredSecret> m_secret; // the chosen engine's, as the file named it at start (read by begin())
     std::unique_ptr<ServiceConnection> m_services; // outlives m_client
-    std::unique_ptr<TranslationClient> m_client;
+    std::unique_ptr<TranslationRequests> m_client; // made at the first translation
 };
