@@ -24,6 +24,7 @@
 #include "shell/traywindow.h"
 #include "shell/waitcursor.h"
 #include "shell/windowhistory.h"
+#include "shell/windowpictures.h"
 #include "shell/windowplacement.h"
 #include "translation/refusalwording.h"
 #include "translation/selectiondirection.h"
@@ -93,6 +94,7 @@ int EntryOf(const QComboBox& list, const ListChoice& choice, bool isSource)
 TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFrm_Main>())
 {
     ui->setupUi(this);
+    ShowWindowPictures(*ui);
     FMenus = BuildMainMenus(*this, *ui);
     connect(ui->btn_Translate, &QPushButton::clicked, this, &TFrm_Main::btn_TranslateClick);
     connect(ui->CB_Source, &QComboBox::activated, this, &TFrm_Main::CB_SourceClick);

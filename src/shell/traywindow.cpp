@@ -1,5 +1,7 @@
 #include "shell/traywindow.h"
 
+#include "pictures/pictures.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QWidget>
@@ -43,7 +45,7 @@ void TrayWindowState::showIcon()
 
 QIcon ApplicationIcon()
 {
-    return QIcon(QStringLiteral(":/pictures/tramlex.svg"));
+    return PictureIcon(QStringLiteral("tramlex"));
 }
 
 bool TrayWindowState::notificationAreaAvailable()

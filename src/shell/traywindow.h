@@ -58,9 +58,9 @@ private:
     Qt::WindowStates m_stateBeforeMinimise = Qt::WindowNoState;
 };
 
-// The program's icon, the picture built in (the one installed into the hicolor theme).
-// Launchers and task bars take the icon of the desktop entry through the icon theme, so
-// a theme's own picture shows there; looking the theme up here held 0.7 MiB of the
-// theme's folders for the program's life. Drawing it at the sizes the window manager asks
-// for takes a while: the window gets it once painted.
+// The program's icon, the picture built in (the one installed into the hicolor theme),
+// drawn ahead at the sizes window managers and notification areas ask for (see
+// PictureIcon). Launchers and task bars take the icon of the desktop entry through the
+// icon theme, so a theme's own picture shows there; looking the theme up here held 0.7 MiB
+// of the theme's folders for the program's life. The window gets it once painted.
 QIcon ApplicationIcon();
