@@ -35,6 +35,6 @@ NetworkModule& LoadNetworkModule(const QString& path)
 
 NetworkModule& TheNetworkModule()
 {
-    return LoadNetworkModule(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                             QStringLiteral(TRAMLEX_NETWORK_MODULE_FROM_BIN));
+    return LoadNetworkModule(QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                             QStringLiteral(TRAMLEX_NETWORK_MODULE_FROM_BIN)));
 }
