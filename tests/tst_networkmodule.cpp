@@ -4,7 +4,7 @@
 #include "testenv.h"
 
 #include "core/errors.h"
-#include "networkmodule/networkmodule.h"
+#include "translation/networkmodule.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -3,12 +3,12 @@
 #include "core/errors.h"
 #include "desktop/commandline.h"
 #include "desktop/desktopbus.h"
-#include "networkmodule/networkmodule.h"
 #include "settings/inifile.h"
 #include "settings/preferences.h"
 #include "settings/proxystate.h"
 #include "settings/settingsfile.h"
 #include "shell/interfacetexts.h"
+#include "translation/networkmodule.h"
 #include "translation/translationsession.h"
 
 #include <QCoreApplication>

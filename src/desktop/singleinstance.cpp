@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "desktop/desktopbus.h"
 #include "desktop/desktopinterface.h"
-#include "networkmodule/networkmodule.h"
+#include "translation/networkmodule.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,7 +1,7 @@
 // The network module's one entry point: the program's HTTP clients, the online engines'
 // test and the local socket, behind NetworkModule.
 
-#include "networkmodule/networkmodule.h"
+#include "translation/networkmodule.h"
 
 #include "core/networkexchange.h"
 #include "translation/onlinetest.h"

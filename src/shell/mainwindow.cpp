@@ -4,7 +4,6 @@
 
 #include "core/errors.h"
 #include "history/historystore.h"
-#include "networkmodule/networkmodule.h"
 #include "settings/proxystate.h"
 #include "settings/settingsfile.h"
 #include "shell/about.h"
@@ -26,6 +25,7 @@
 #include "shell/windowhistory.h"
 #include "shell/windowpictures.h"
 #include "shell/windowplacement.h"
+#include "translation/networkmodule.h"
 #include "translation/refusalwording.h"
 #include "translation/selectiondirection.h"
 #include "translation/textutil.h"

@@ -1,11 +1,11 @@
 #include "translation/translationsession.h"
 
 #include "core/errors.h"
-#include "networkmodule/networkmodule.h"
 #include "settings/onlineenginechoice.h"
 #include "settings/proxystate.h"
 #include "settings/settingsfile.h"
 #include "settings/storedsecret.h"
+#include "translation/networkmodule.h"
 #include "translation/serviceconnection.h"
 #include "translation/serviceprocess.h"
 

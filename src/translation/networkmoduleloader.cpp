@@ -1,4 +1,4 @@
-#include "networkmodule/networkmodule.h"
+#include "translation/networkmodule.h"
 
 #include "core/errors.h"
 
