@@ -27,7 +27,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("why");
-        QTest::newRow("missing") << QStringLiteral("missing.so") << QStringLiteral("missing.so");
+        QTest::newRow("missing") << QStringLiteral("missing.so") << QStringLiteral("the file is missing");
         QTest::newRow("not a library") << QStringLiteral("text.so") << QStringLiteral("text.so");
         QTest::newRow("another version") << QStringLiteral(TRAMLEX_OTHER_MODULE)
                                          << QStringLiteral("another version of Tramlex than " TRAMLEX_VERSION);

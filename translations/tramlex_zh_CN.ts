@@ -330,6 +330,10 @@
         <source>it belongs to another version of Tramlex than %1</source>
         <translation>它属于与 %1 不同的 Tramlex 版本</translation>
     </message>
+    <message>
+        <source>the file is missing; install Tramlex again</source>
+        <translation>文件不存在，请重新安装 Tramlex</translation>
+    </message>
 </context>
 <context>
     <name>OnlineSetup</name>

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
 
@@ -18,6 +19,8 @@ NetworkModule& LoadNetworkModule(const QString& path)
             QCoreApplication::translate("NetworkModule", "The program's network part (%1) could not be loaded: %2")
                 .arg(QDir::toNativeSeparators(path), why));
     };
+    if (!QFileInfo::exists(path)) // (the loader's own words would name a file it tried instead)
+        throw failed(QCoreApplication::translate("NetworkModule", "the file is missing; install Tramlex again"));
     QLibrary library(path);
     if (!library.load())
         throw failed(library.errorString());
