@@ -16,13 +16,13 @@
 
 namespace {
 
-// The sizes of one picture file. The files are stored compressed: the pixels, mostly
-// flat colour, take a tenth of the room in the program, which the kernel maps in blocks
-// around every page read.
-class PictureSizes
+// One picture file, taken out of the program's resources. They are stored compressed: the
+// pixels, mostly flat colour, take a tenth of the room in the program, which the kernel
+// maps in blocks around every page read.
+class PictureFileReader
 {
 public:
-    explicit PictureSizes(const QString& name)
+    explicit PictureFileReader(const QString& name)
         : m_file(QResource(QStringLiteral(":/rasters/") + name + u".pic").uncompressedData())
     {
         PictureFile::Header header{};
@@ -48,51 +48,56 @@ public:
         return sizes;
     }
 
-    // The size image() returns for wanted: the picture's shape, as large as fits.
-    QSize fitting(const QSize& wanted) const
+    // The picture in sizes().at(index).
+    QImage image(qsizetype index) const
     {
-        const PictureFile::Entry* best = bestFor(wanted);
-        if (!best || wanted.isEmpty())
-            return {};
-        return QSize(int(best->width), int(best->height)).scaled(wanted, Qt::KeepAspectRatio);
-    }
-
-    // The smallest size that covers wanted, else the largest; scaled to fit wanted when
-    // it is not that size.
-    QImage image(const QSize& wanted) const
-    {
-        const PictureFile::Entry* best = bestFor(wanted);
-        if (!best || wanted.isEmpty())
-            return {};
-        QImage image(int(best->width), int(best->height), QImage::Format_ARGB32_Premultiplied);
-        const char* pixels = m_file.constData() + best->offset;
-        const qsizetype line = qsizetype(best->width) * 4;
+        const PictureFile::Entry& entry = m_entries.at(index);
+        QImage image(int(entry.width), int(entry.height), QImage::Format_ARGB32_Premultiplied);
+        const char* pixels = m_file.constData() + entry.offset;
+        const qsizetype line = qsizetype(entry.width) * 4;
         for (int y = 0; y < image.height(); ++y)
             std::memcpy(image.scanLine(y), pixels + y * line, size_t(line));
-        if (image.size() == wanted)
-            return image;
-        return image.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
     }
 
 private:
-    const PictureFile::Entry* bestFor(const QSize& wanted) const
-    {
-        const PictureFile::Entry* best = nullptr;
-        for (const PictureFile::Entry& entry : m_entries) {
-            const bool covers = int(entry.width) >= wanted.width() && int(entry.height) >= wanted.height();
-            const bool bestCovers = best && int(best->width) >= wanted.width() && int(best->height) >= wanted.height();
-            if (!best || (covers && (!bestCovers || entry.width < best->width)) ||
-                (!covers && !bestCovers && entry.width > best->width))
-                best = &entry;
-        }
-        return best;
-    }
-
     QByteArray m_file;
     QList<PictureFile::Entry> m_entries;
 };
 
-// The picture at size in device pixels, as the mode shows it; kept in Qt's pixmap cache.
+// Which of the sizes drawn shows wanted: the smallest that covers it, else the largest;
+// -1 when there is none.
+qsizetype BestSize(const QList<QSize>& sizes, const QSize& wanted)
+{
+    const auto covers = [&wanted](const QSize& size) {
+        return size.width() >= wanted.width() && size.height() >= wanted.height();
+    };
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const QSize& size = sizes.at(i);
+        if (best < 0) {
+            best = i;
+            continue;
+        }
+        const QSize& chosen = sizes.at(best);
+        if (covers(size) ? !covers(chosen) || size.width() < chosen.width()
+                         : !covers(chosen) && size.width() > chosen.width())
+            best = i;
+    }
+    return best;
+}
+
+// The size shown for wanted: the picture's shape, as large as fits.
+QSize FittingSize(const QList<QSize>& sizes, const QSize& wanted)
+{
+    const qsizetype best = BestSize(sizes, wanted);
+    if (best < 0 || wanted.isEmpty())
+        return {};
+    return sizes.at(best).scaled(wanted, Qt::KeepAspectRatio);
+}
+
+// The picture at size in device pixels (scaled smoothly from the size BestSize chooses),
+// as the mode shows it; kept in Qt's pixmap cache.
 QPixmap PictureAt(const QString& name, const QSize& size, QIcon::Mode mode)
 {
     const QString key =
@@ -100,8 +105,16 @@ QPixmap PictureAt(const QString& name, const QSize& size, QIcon::Mode mode)
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    pixmap = QPixmap::fromImage(PictureSizes(name).image(size));
-    if (!pixmap.isNull() && mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    const PictureFileReader file(name);
+    const QList<QSize> sizes = file.sizes();
+    const qsizetype best = BestSize(sizes, size);
+    if (best < 0 || size.isEmpty())
+        return {};
+    QImage image = file.image(best);
+    if (image.size() != size)
+        image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pixmap = QPixmap::fromImage(image);
+    if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QStyleOption option;
         option.palette = QApplication::palette();
         pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
@@ -121,22 +134,31 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-        QPixmap shown = pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state);
-        shown.setDevicePixelRatio(ratio);
+        // Drawn into its size in the painter's units: a pixel for each of the device's.
+        const QPixmap shown = pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state);
         const QSize size = (QSizeF(shown.size()) / ratio).toSize();
         painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, rect), shown);
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
-    {
-        return PictureSizes(m_name).fitting(size);
-    }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return PictureSizes(m_name).sizes(); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return FittingSize(sizes(), size); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return sizes(); }
     QIconEngine* clone() const override { return new PictureIconEngine(m_name); }
     QString key() const override { return QStringLiteral("tramlex-picture"); }
 
 private:
+    // Read once: styles ask for the icon's size at every paint.
+    const QList<QSize>& sizes()
+    {
+        if (!m_sizesRead) {
+            m_sizes = PictureFileReader(m_name).sizes();
+            m_sizesRead = true;
+        }
+        return m_sizes;
+    }
+
     QString m_name;
+    QList<QSize> m_sizes;
+    bool m_sizesRead = false;
 };
 
 } // namespace
