@@ -71,7 +71,7 @@ bool SingleInstance::claimBus()
 bool SingleInstance::claimSocket()
 {
     try {
-        m_server = TheNetworkModule().listenLocal(socketName(), [this](const QByteArray& line) {
+        m_server = TheNetworkModule().listenLocal(socketName(), kAnswerMs, [this](const QByteArray& line) {
             if (line == kTranslateSelectionLine)
                 m_exported.TranslateSelection();
             else if (line == kShowLine)

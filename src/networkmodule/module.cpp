@@ -18,9 +18,6 @@
 
 namespace {
 
-// How long a socket found in place has to answer before it counts as left behind.
-constexpr int kProbeMs = 5000;
-
 // The JSON service's client keeps the system's connection settings; the web form's
 // carries the program's own proxy, keeps cookies in memory and follows no redirect. Both
 // are made at their first use.
@@ -79,7 +76,8 @@ private:
     TranslationClient m_client;
 };
 
-std::unique_ptr<QObject> ListenLocal(const QString& path, std::function<void(const QByteArray& line)> onLine)
+std::unique_ptr<QObject> ListenLocal(const QString& path, int timeoutMs,
+                                     std::function<void(const QByteArray& line)> onLine)
 {
     // The socket's folder is the user's own (mode 0700), so the socket is too. (Qt's access
     // options would create the socket elsewhere and move it over one in use.)
@@ -88,7 +86,7 @@ std::unique_ptr<QObject> ListenLocal(const QString& path, std::function<void(con
         // A socket left by a program that ended without removing it answers nobody.
         QLocalSocket probe;
         probe.connectToServer(path);
-        const bool answered = probe.waitForConnected(kProbeMs);
+        const bool answered = probe.waitForConnected(timeoutMs);
         if (answered || !QLocalServer::removeServer(path) || !server->listen(path))
             return nullptr;
     }
@@ -131,10 +129,10 @@ public:
     {
         return TestOnlineEngine(choice, proxy);
     }
-    std::unique_ptr<QObject> listenLocal(const QString& path,
+    std::unique_ptr<QObject> listenLocal(const QString& path, int timeoutMs,
                                          std::function<void(const QByteArray& line)> onLine) override
     {
-        return ListenLocal(path, std::move(onLine));
+        return ListenLocal(path, timeoutMs, std::move(onLine));
     }
     bool sendLocal(const QString& path, const QByteArray& line, int timeoutMs) override
     {

@@ -52,9 +52,10 @@ public:
 
     // The local socket at path (in a folder of the user's own) on which the program of the
     // session takes requests, one line a connection, without a session bus: onLine gets
-    // each line. A socket left by a program that ended is taken over; nullptr when another
-    // program answers there or it cannot listen. Deleting the object stops listening.
-    virtual std::unique_ptr<QObject> listenLocal(const QString& path,
+    // each line. A socket left by a program that ended (none answers there within
+    // timeoutMs) is taken over; nullptr when another program answers there or it cannot
+    // listen. Deleting the object stops listening.
+    virtual std::unique_ptr<QObject> listenLocal(const QString& path, int timeoutMs,
                                                  std::function<void(const QByteArray& line)> onLine) = 0;
     // Sends one line to the program listening at path; false when none took it within timeoutMs.
     virtual bool sendLocal(const QString& path, const QByteArray& line, int timeoutMs) = 0;

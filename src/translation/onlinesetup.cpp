@@ -1,9 +1,7 @@
 #include "translation/onlinesetup.h"
 
-#include "service/engines.h"
 #include "service/onlineenginesettings.h"
 #include "settings/onlineenginechoice.h"
-#include "translation/refusalwording.h"
 #include "translation/serviceconnection.h"
 
 #include <QCoreApplication>

@@ -39,10 +39,9 @@ public:
     // Starts the service unless it runs or is starting; returns at once.
     void start();
     // Where the service listens ("127.0.0.1:PORT"), once it does and has applied every
-    // message sent:
-    // starts it when it does not run and waits up to timeoutMs (modally, discarding
-    // input). Throws TramlexError, in words, when it cannot start, ends during its start
-    // or does not listen in time.
+    // message sent: starts it when it does not run and waits up to timeoutMs (modally,
+    // discarding input). Throws TramlexError, in words, when it cannot start, ends during
+    // its start or does not listen in time.
     QString ready(int timeoutMs);
     // ready() and the token, for the clients.
     BuiltInServiceEndpoint endpoint();
