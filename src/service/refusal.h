@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/servicewire.h"
+
 #include <QJsonObject>
 #include <QLatin1StringView>
 #include <QString>
@@ -51,5 +53,3 @@ struct ServiceOutcome
     QByteArray toHeader() const;
     static std::optional<ServiceOutcome> fromHeader(QByteArrayView value);
 };
-
-inline constexpr char kOutcomeHeader[] = "X-Tramlex-Outcome";

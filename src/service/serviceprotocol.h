@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/engines.h"
+#include "service/servicewire.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -35,9 +36,6 @@ struct ServiceReply
     QList<QPair<QByteArray, QByteArray>> headers; // beside Content-Type and Content-Length
     QByteArray body;
 };
-
-inline constexpr char kTranslatePath[] = "/ajax/services/language/translate";
-inline constexpr char kDetectPath[] = "/ajax/services/language/detect";
 
 // Answers a request with the engines. Runs on a worker thread; never throws.
 ServiceReply AnswerServiceRequest(const ServiceRequest& request, const ServiceEngines& engines);

@@ -458,7 +458,7 @@ bool ServiceServer::parseHead(Connection& c, qsizetype end)
         }
         const QByteArrayView name(line.constData(), colon);
         const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name.compare("X-Tramlex-Token", Qt::CaseInsensitive) == 0) {
+        if (name.compare(kServiceTokenHeader, Qt::CaseInsensitive) == 0) {
             if (token.isNull())
                 token = value.isNull() ? QByteArray("") : value;
         } else if (name.compare("Connection", Qt::CaseInsensitive) == 0) {

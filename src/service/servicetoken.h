@@ -1,12 +1,11 @@
 #pragma once
 
+#include "service/servicewire.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
-
-// The header that carries the token on every request to the service.
-inline constexpr char kServiceTokenHeader[] = "X-Tramlex-Token";
 
 // Why a token cannot be used (empty when it can): it must be non-empty printable ASCII
 // without spaces, to travel in a header.

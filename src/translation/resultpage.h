@@ -1,11 +1,9 @@
 #pragma once
 
+#include "service/servicewire.h"
+
 #include <QString>
 #include <QStringView>
-
-// The page markers, letter case significant.
-inline constexpr char16_t kResultStartMarker[] = u"<span id=result_box";
-inline constexpr char16_t kResultEndMarker[] = u"<div id=gt-res-tools";
 
 // The markup of the translation cut out of a result page: from the start marker (or the
 // page's start when it has none) up to the end marker, every "</div>" removed and, when

@@ -1,6 +1,7 @@
 #include "translation/webform.h"
 
 #include "core/errors.h"
+#include "service/servicewire.h"
 #include "translation/httpexchange.h"
 #include "translation/refusalwording.h"
 #include "translation/replycharset.h"
