@@ -2,6 +2,7 @@
 // the method, through the real request handling, with stand-in engines (an echo for
 // every direction, a fixed detector) so that no engine process runs.
 #include "service/engines.h"
+#include "service/plainchannel.h"
 #include "service/refusal.h"
 #include "service/serviceprotocol.h"
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
     const qsizetype nul = input.indexOf('\0');
     ServiceRequest request;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0:
         request = {"GET", QString::fromLatin1(kTranslatePath), {}, {}};
         break;
@@ -61,8 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
         request = {"POST", QStringLiteral("/"), {}, {}};
         break;
-    default:
+    case 3:
         request = {"PUT", QStringLiteral("/x"), {}, {}};
+        break;
+    default:
+        request = {"POST", QString::fromLatin1(kPlainTranslatePath), {}, {}};
         break;
     }
     request.query = nul < 0 ? input : input.left(nul);
@@ -78,11 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     // Every answer to a translation carries an outcome a program can read back: in the
     // JSON reply, or in one well-formed header of the form's reply.
-    if (data[0] % 4 == 0) {
+    if (data[0] % 5 == 0) {
         const QJsonObject top = QJsonDocument::fromJson(reply.body).object();
         if (request.method == "GET" && !top.value(QLatin1String("outcome")).isObject())
             __builtin_trap();
-    } else if (data[0] % 4 == 2) {
+    } else if (data[0] % 5 == 4) {
+        // The plain channel's answer is one finished line that a program reads back.
+        PlainAnswerReader reader;
+        reader.feed(reply.body);
+        if (!reader.answer().done || reader.malformed() || !reply.body.endsWith('\n'))
+            __builtin_trap();
+    } else if (data[0] % 5 == 2) {
         if (reply.headers.size() != 1 || reply.headers.first().first != kOutcomeHeader)
             __builtin_trap();
         const QByteArray& value = reply.headers.first().second;

@@ -695,7 +695,7 @@ private Q_SLOTS:
         static const std::unique_ptr<ServiceEngines> engines = ServiceEngines::createDefault();
         ServiceRequest request{method, path, {}, {}};
         (method == "GET" ? request.query : request.body) = fields;
-        QCOMPARE(LaneFor(request, *engines) == RequestLane::Quick, quick);
+        QCOMPARE(PrepareServiceRequest(request, *engines).lane() == RequestLane::Quick, quick);
     }
 
     void missingStageProgramRefused()

@@ -6,6 +6,7 @@
 #include "service/dictionaryengine.h"
 #include "service/engines.h"
 #include "service/openccengine.h"
+#include "service/plainchannel.h"
 #include "service/serviceprotocol.h"
 #include "translation/serviceaccess.h"
 #include "translation/urlencode.h"
@@ -42,6 +43,7 @@ public:
         return *this;
     }
     bool broken = false;
+    mutable std::atomic<int> reads{0}; // lookups and contains
 
     DictionarySource source() const override { return m_source; }
     QString sourceLanguage() const override { return m_from; }
@@ -49,11 +51,13 @@ public:
     QString name() const override { return m_name; }
     QList<DictionaryRecord> lookup(const QString& text, qsizetype maxRecords) const override
     {
+        ++reads;
         failIfBroken();
         return m_records.value(keyOf(text)).mid(0, maxRecords < 0 ? -1 : maxRecords);
     }
     bool contains(const QString& text) const override
     {
+        ++reads;
         failIfBroken();
         return m_records.contains(keyOf(text));
     }
@@ -184,6 +188,17 @@ QJsonObject askJson(const ServiceEngines& engines, const QString& text, const QS
     request.path = QLatin1String(kTranslatePath);
     request.query = ("v=1.0&q=" + UrlEncode(text) + "&langpair=" + source + "%7C" + target).toLatin1();
     return QJsonDocument::fromJson(AnswerServiceRequest(request, engines).body).object();
+}
+
+PlainAnswer askPlain(const ServiceEngines& engines, const QString& text, const QString& source, const QString& target)
+{
+    ServiceRequest request;
+    request.method = "POST";
+    request.path = QLatin1String(kPlainTranslatePath);
+    request.body = PlainRequest{text, source, target}.toJson();
+    PlainAnswerReader reader;
+    reader.feed(AnswerServiceRequest(request, engines).body);
+    return reader.answer();
 }
 
 QString translatedText(const QJsonObject& reply)
@@ -325,6 +340,68 @@ private Q_SLOTS:
             QVERIFY2(translation.startsWith(expected.chopped(1)), qPrintable(translation));
         else
             QCOMPARE(translation, expected);
+        // The program's own channel shows the same lines, with the entry in parts beside them.
+        const PlainAnswer plain = askPlain(*service.engines, text, source, target);
+        QVERIFY(plain.done);
+        QCOMPARE(plain.translation, translation);
+        QCOMPARE(plain.entry.has_value(), !expected.startsWith(QLatin1String("[next]")));
+        if (plain.entry)
+            QCOMPARE(RenderDictionaryEntry(*plain.entry), translation);
+    }
+
+    // An entry's parts as each format fills them, after their trip through JSON.
+    void entryInParts()
+    {
+        const Service service = serviceWith({cedict(), ecdict(), deuEng()});
+        const std::optional<DictionaryEntry> apple = askPlain(*service.engines, "apple", "en", "zh-CN").entry;
+        QVERIFY(apple);
+        QCOMPARE(apple->headword, QStringLiteral("apple"));
+        QCOMPARE(apple->dictionary, QStringLiteral("ECDICT"));
+        QCOMPARE(apple->equivalent, QStringLiteral("苹果"));
+        QCOMPARE(apple->reading, QStringLiteral("[ˈæpl]"));
+        QCOMPARE(apple->groups.size(), 1);
+        QCOMPARE(apple->groups[0].senses, (QList<DictionarySense>{{QStringLiteral("n."), QStringLiteral("苹果, 家伙")},
+                                                                  {QString(), QStringLiteral("[医] 苹果")}}));
+
+        const std::optional<DictionaryEntry> went = askPlain(*service.engines, "went", "en", "zh-CN").entry;
+        QVERIFY(went);
+        QCOMPARE(went->forms, QStringList{QStringLiteral("go 的过去式")});
+
+        const std::optional<DictionaryEntry> da = askPlain(*service.engines, "打", "zh-CN", "en").entry;
+        QVERIFY(da);
+        QCOMPARE(da->reading, QStringLiteral("dǎ, dá"));
+        QCOMPARE(da->groups.size(), 1); // eight senses fill the first reading's group
+        QCOMPARE(da->groups[0].heading, QStringLiteral("dǎ"));
+        QCOMPARE(da->groups[0].senses.size(), 8);
+
+        const std::optional<DictionaryEntry> umbrella = askPlain(*service.engines, "雨伞", "zh-CN", "en").entry;
+        QVERIFY(umbrella);
+        QCOMPARE(umbrella->groups[0].notes, QStringList{QStringLiteral("Classifiers: 把 [bǎ]")});
+
+        const std::optional<DictionaryEntry> haus = askPlain(*service.engines, "Haus", "de", "en").entry;
+        QVERIFY(haus);
+        QCOMPARE(haus->reading, QStringLiteral("/haʊs/"));
+        QCOMPARE(haus->groups.size(), 1);
+        QCOMPARE(haus->groups[0].partOfSpeech, QStringLiteral("neut, n, sg"));
+        QCOMPARE(haus->groups[0].senses.size(), 2);
+    }
+
+    // A word is looked up once a request, however many steps want to know of it: the
+    // engine's choice, the lane and the entry.
+    void aWordIsLookedUpOnce()
+    {
+        const auto file = cedict();
+        const Service service = serviceWith({file});
+        askPlain(*service.engines, QStringLiteral("你好"), "zh-CN", "en"); // opens the shelf
+        file->reads = 0;
+        ServiceRequest request;
+        request.method = "POST";
+        request.path = QLatin1String(kPlainTranslatePath);
+        request.body = PlainRequest{QStringLiteral("你好"), "zh-CN", "en"}.toJson();
+        const PreparedRequest prepared = PrepareServiceRequest(request, *service.engines);
+        QCOMPARE(prepared.lane(), RequestLane::Quick);
+        QVERIFY(AnswerPreparedRequest(prepared, *service.engines).body.contains("hello; hi"));
+        QCOMPARE(file->reads.load(), 1);
     }
 
     // The web form shows the same lines, and a direction no engine has is refused as

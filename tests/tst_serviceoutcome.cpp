@@ -50,9 +50,9 @@ public:
     {
         return source == u"xx" && target == u"ww";
     }
-    bool serves(const QString& text, const QString& source, const QString& target) override
+    EngineOffer offer(const QString& text, const QString& source, const QString& target) override
     {
-        return text == u"word" && covers(source, target);
+        return {text == u"word" && covers(source, target), std::nullopt};
     }
     QString id() const override { return QStringLiteral("words"); }
     QStringList directions() const override { return {QStringLiteral("xx|ww")}; }
@@ -98,7 +98,7 @@ private:
         reply->deleteLater();
         const QJsonValue outcome = json.value(QLatin1String("outcome"));
         if (!outcome.isObject())
-            return {ServiceOutcome{RefusalReason::Failed, QStringLiteral("<no outcome>"), {}, {}, {}, {}}, 0};
+            return {ServiceOutcome{RefusalReason::Failed, QStringLiteral("<no outcome>"), {}, {}, {}, {}, false}, 0};
         return {ServiceOutcome::fromJson(outcome.toObject()), json.value(QLatin1String("responseStatus")).toInt()};
     }
 
@@ -113,7 +113,7 @@ private:
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
         if (!outcome)
-            return {ServiceOutcome{RefusalReason::Failed, QStringLiteral("<no outcome>"), {}, {}, {}, {}}, 0};
+            return {ServiceOutcome{RefusalReason::Failed, QStringLiteral("<no outcome>"), {}, {}, {}, {}, false}, 0};
         return {*outcome, status};
     }
 

@@ -180,7 +180,7 @@ QString PinyinWithToneMarks(const QString& numbered)
     return words.join(u' ');
 }
 
-QString RenderCcCedictEntry(const QList<DictionaryRecord>& records, const QString& lookedUp, bool traditional)
+DictionaryEntry CcCedictEntry(const QList<DictionaryRecord>& records, const QString& lookedUp, bool traditional)
 {
     std::vector<CedictEntry> entries;
     for (const DictionaryRecord& record : records) {
@@ -198,8 +198,10 @@ QString RenderCcCedictEntry(const QList<DictionaryRecord>& records, const QStrin
             entry.variants.append(withCrossReferences(variant, traditional));
         entries.push_back(std::move(entry));
     }
+    DictionaryEntry result;
     if (entries.empty())
-        return {};
+        return result;
+    result.headword = lookedUp;
 
     // The entry with the most senses that are not references leads (打: dǎ "to beat"
     // before dá "dozen"); the others follow in the dictionary's order.
@@ -221,25 +223,24 @@ QString RenderCcCedictEntry(const QList<DictionaryRecord>& records, const QStrin
     auto chosen = std::find_if(first.senses.begin(), first.senses.end(), shortSense);
     if (chosen == first.senses.end())
         chosen = std::find_if(first.senses.begin(), first.senses.end(), usableSense);
-    QStringList lines;
     if (chosen != first.senses.end())
-        lines.append(shortEquivalent(*chosen));
+        result.equivalent = shortEquivalent(*chosen);
     else if (!first.senses.isEmpty())
-        lines.append(first.senses.front());
+        result.equivalent = first.senses.front();
 
     QStringList readings;
     for (const CedictEntry& entry : entries) {
         if (!entry.reading.isEmpty() && !readings.contains(entry.reading))
             readings.append(entry.reading);
     }
-    if (!readings.isEmpty())
-        lines.append(readings.join(QLatin1String(", ")));
+    result.reading = readings.join(QLatin1String(", "));
 
     const bool headings = entries.size() > 1;
-    int number = 0;
+    int shown = 0;
     for (const CedictEntry& entry : entries) {
-        if (number >= kMostSenses)
+        if (shown >= kMostSenses)
             break;
+        DictionarySenseGroup group;
         if (headings) {
             // Each entry under its reading, with its other forms (干: gān 乾, gàn 幹).
             QStringList heading{entry.reading};
@@ -247,19 +248,21 @@ QString RenderCcCedictEntry(const QList<DictionaryRecord>& records, const QStrin
                 if (!form.isEmpty() && form != lookedUp && !heading.contains(form))
                     heading.append(form);
             }
-            lines.append(heading.join(u' ').trimmed());
+            group.heading = heading.join(u' ').trimmed();
         }
         for (const QString& sense : entry.senses) {
-            if (number >= kMostSenses)
+            if (shown >= kMostSenses)
                 break;
-            lines.append(QStringLiteral("%1. %2").arg(++number).arg(sense));
+            group.senses.append({QString(), sense});
+            ++shown;
         }
         if (!entry.classifiers.isEmpty())
-            lines.append(QLatin1String("Classifiers: ") + entry.classifiers.join(QLatin1String(", ")));
+            group.notes.append(QLatin1String("Classifiers: ") + entry.classifiers.join(QLatin1String(", ")));
         if (!entry.variants.isEmpty())
-            lines.append(QLatin1String("Variants: ") + entry.variants.join(QLatin1String(", ")));
+            group.notes.append(QLatin1String("Variants: ") + entry.variants.join(QLatin1String(", ")));
+        result.groups.append(std::move(group));
     }
-    return lines.join(u'\n');
+    return result;
 }
 
 // --- ECDICT ---------------------------------------------------------------------------
@@ -327,51 +330,85 @@ QString formLine(const QString& lemma, const QString& codes)
     return lemma + QStringLiteral(" 的") + (forms.isEmpty() ? QStringLiteral("变形") : forms.join(u'和'));
 }
 
+struct EcdictRecords
+{
+    DictionaryRecord word;
+    std::optional<DictionaryRecord> lemma;
+};
+
+// The row spelt as typed, else the first (the key folds case: "China" and "china" share
+// it), and the row of its lemma when it is an inflected form.
+EcdictRecords ecdictRecords(const DictionaryFile& file, const QList<DictionaryRecord>& records, const QString& lookedUp)
+{
+    const auto exact = std::find_if(records.begin(), records.end(),
+                                    [&lookedUp](const auto& record) { return fieldOf(record, kWord) == lookedUp; });
+    EcdictRecords found{exact != records.end() ? *exact : records.front(), std::nullopt};
+    const QString lemmaWord = exchangeValue(fieldOf(found.word, kExchange), u'0');
+    if (lemmaWord.isEmpty() || lemmaWord.compare(fieldOf(found.word, kWord), Qt::CaseInsensitive) == 0)
+        return found;
+    const QList<DictionaryRecord> lemmas = file.lookup(lemmaWord);
+    const auto same = std::find_if(lemmas.begin(), lemmas.end(),
+                                   [&lemmaWord](const auto& record) { return fieldOf(record, kWord) == lemmaWord; });
+    if (same != lemmas.end())
+        found.lemma = *same;
+    else if (!lemmas.isEmpty())
+        found.lemma = lemmas.front();
+    return found;
+}
+
 } // namespace
 
-QString RenderEcdictEntry(const DictionaryRecord& word, const std::optional<DictionaryRecord>& lemma)
+DictionaryEntry EcdictEntry(const DictionaryRecord& word, const std::optional<DictionaryRecord>& lemma)
 {
+    // "n. 苹果, 家伙": the part of speech apart from the sense, when one blank divides them.
+    static const QRegularExpression partOfSpeech(QStringLiteral(R"(^([a-z]+\.(?:\s*&\s*[a-z]+\.)*) (\S.*)$)"));
     const DictionaryRecord& main = lemma ? *lemma : word;
     const QStringList senses = ecdictSenses(main);
-    QStringList lines;
+    DictionaryEntry result;
+    result.headword = fieldOf(word, kWord);
     if (!senses.isEmpty())
-        lines.append(firstEquivalent(senses.front()));
-    if (lemma) {
-        lines.append(formLine(fieldOf(*lemma, kWord), exchangeValue(fieldOf(word, kExchange), u'1')));
-    }
+        result.equivalent = firstEquivalent(senses.front());
+    if (lemma)
+        result.forms.append(formLine(fieldOf(*lemma, kWord), exchangeValue(fieldOf(word, kExchange), u'1')));
     QString phonetic = fieldOf(word, kPhonetic).trimmed();
     if (phonetic.isEmpty())
         phonetic = fieldOf(main, kPhonetic).trimmed();
     if (!phonetic.isEmpty())
-        lines.append(u'[' + phonetic.replace(u'\'', QChar(0x02C8)) + u']');
-    for (qsizetype i = 0; i < senses.size() && i < kMostSenses; ++i)
-        lines.append(QStringLiteral("%1. %2").arg(i + 1).arg(senses.at(i)));
-    return lines.join(u'\n');
+        result.reading = u'[' + phonetic.replace(u'\'', QChar(0x02C8)) + u']';
+    DictionarySenseGroup group;
+    for (qsizetype i = 0; i < senses.size() && i < kMostSenses; ++i) {
+        const QRegularExpressionMatch match = partOfSpeech.match(senses.at(i));
+        group.senses.append(match.hasMatch() ? DictionarySense{match.captured(1), match.captured(2)}
+                                             : DictionarySense{QString(), senses.at(i)});
+    }
+    if (!group.senses.isEmpty())
+        result.groups.append(std::move(group));
+    return result;
 }
 
 // --- FreeDict -------------------------------------------------------------------------
 
-QString RenderFreeDictEntry(const QList<DictionaryRecord>& records)
+DictionaryEntry FreeDictEntry(const QList<DictionaryRecord>& records)
 {
     static const QRegularExpression pronunciation(QStringLiteral(R"(/([^/]+)/)"));
     static const QRegularExpression partOfSpeech(QStringLiteral(R"(<([^>]*)>)"));
     static const QRegularExpression tags(QStringLiteral(R"(\s*<[^>]*>)"));
     static const QRegularExpression numbering(QStringLiteral(R"(^\d+\.\s*)"));
 
-    QString reading;
-    QStringList senseLines;
-    QString firstSense;
+    DictionaryEntry result;
     QString lastHeading;
     QSet<QString> seen;
-    int number = 0;
+    int shown = 0;
     for (const DictionaryRecord& record : records) {
+        if (result.headword.isEmpty())
+            result.headword = fieldOf(record, 0);
         const QStringList lines = fieldOf(record, 1).split(u'\n');
         if (lines.isEmpty())
             continue;
         const QString header = lines.front();
-        if (reading.isEmpty()) {
+        if (result.reading.isEmpty()) {
             if (const QRegularExpressionMatch m = pronunciation.match(header); m.hasMatch())
-                reading = u'/' + m.captured(1) + u'/';
+                result.reading = u'/' + m.captured(1) + u'/';
         }
         const QRegularExpressionMatch pos = partOfSpeech.match(header);
         const QString heading = pos.hasMatch() ? pos.captured(0) : QString();
@@ -390,24 +427,22 @@ QString RenderFreeDictEntry(const QList<DictionaryRecord>& records)
                 continue;
             seen.insert(sense);
             // Line 1 prefers a sense without a label of field or register ("[adm.] ...").
-            if (firstSense.isEmpty() || (firstSense.startsWith(u'[') && !sense.startsWith(u'[')))
-                firstSense = sense;
-            if (number >= kMostSenses)
+            if (result.equivalent.isEmpty() || (result.equivalent.startsWith(u'[') && !sense.startsWith(u'[')))
+                result.equivalent = sense;
+            if (shown >= kMostSenses)
                 continue;
-            if (!heading.isEmpty() && heading != lastHeading) {
-                senseLines.append(heading);
-                lastHeading = heading;
+            // Senses of one part of speech share a group under it; one without any joins
+            // the group before it.
+            if ((!heading.isEmpty() && heading != lastHeading) || result.groups.isEmpty()) {
+                result.groups.append({heading, heading.isEmpty() ? QString() : pos.captured(1), {}, {}});
+                if (!heading.isEmpty())
+                    lastHeading = heading;
             }
-            senseLines.append(QStringLiteral("%1. %2").arg(++number).arg(sense));
+            result.groups.back().senses.append({QString(), sense});
+            ++shown;
         }
     }
-    QStringList out;
-    if (!firstSense.isEmpty())
-        out.append(firstSense);
-    if (!reading.isEmpty())
-        out.append(reading);
-    out += senseLines;
-    return out.join(u'\n');
+    return result;
 }
 
 // --- The shelf ------------------------------------------------------------------------
@@ -496,24 +531,17 @@ QStringList DictionaryEngine::directions() const
     return directions;
 }
 
-bool DictionaryEngine::serves(const QString& text, const QString& sourceCode, const QString& targetCode)
+EngineOffer DictionaryEngine::offer(const QString& text, const QString& sourceCode, const QString& targetCode)
 {
-    const QString lookedUp = DictionaryLookupText(text);
-    if (lookedUp.isEmpty())
-        return false;
-    for (const DictionaryFile* file : m_shelf->filesFor(sourceCode, targetCode)) {
-        try {
-            if (file->contains(lookedUp))
-                return true;
-        } catch (const DictionaryError& e) {
-            throw unreadable(*file, e);
-        }
-    }
-    return false;
+    std::optional<DictionaryEntry> found = entry(text, sourceCode, targetCode);
+    if (!found)
+        return {};
+    QString rendered = RenderDictionaryEntry(*found);
+    return {true, EngineAnswer{std::move(rendered), std::move(found)}};
 }
 
-std::optional<QString> DictionaryEngine::entry(const QString& text, const QString& sourceCode,
-                                               const QString& targetCode)
+std::optional<DictionaryEntry> DictionaryEngine::entry(const QString& text, const QString& sourceCode,
+                                                       const QString& targetCode)
 {
     const QString lookedUp = DictionaryLookupText(text);
     if (lookedUp.isEmpty())
@@ -526,47 +554,35 @@ std::optional<QString> DictionaryEngine::entry(const QString& text, const QStrin
             const QList<DictionaryRecord> records = file->lookup(lookedUp, most);
             if (records.isEmpty())
                 continue;
-            QString rendered;
+            DictionaryEntry found;
             switch (file->source()) {
             case DictionarySource::CcCedict:
-                rendered = RenderCcCedictEntry(records, lookedUp, sourceCode == u"zh-TW");
+                found = CcCedictEntry(records, lookedUp, sourceCode == u"zh-TW");
                 break;
             case DictionarySource::Ecdict: {
-                // The row spelt as typed, else the first (the key folds case: "China"
-                // and "china" share it).
-                const auto exact = std::find_if(records.begin(), records.end(), [&lookedUp](const auto& record) {
-                    return fieldOf(record, kWord) == lookedUp;
-                });
-                const DictionaryRecord& word = exact != records.end() ? *exact : records.front();
-                std::optional<DictionaryRecord> lemma;
-                const QString lemmaWord = exchangeValue(fieldOf(word, kExchange), u'0');
-                if (!lemmaWord.isEmpty() && lemmaWord.compare(fieldOf(word, kWord), Qt::CaseInsensitive) != 0) {
-                    const QList<DictionaryRecord> lemmas = file->lookup(lemmaWord);
-                    const auto same = std::find_if(lemmas.begin(), lemmas.end(), [&lemmaWord](const auto& record) {
-                        return fieldOf(record, kWord) == lemmaWord;
-                    });
-                    if (same != lemmas.end())
-                        lemma = *same;
-                    else if (!lemmas.isEmpty())
-                        lemma = lemmas.front();
-                }
-                rendered = RenderEcdictEntry(word, lemma);
+                const auto [word, lemma] = ecdictRecords(*file, records, lookedUp);
+                found = EcdictEntry(word, lemma);
                 break;
             }
             case DictionarySource::FreeDict:
-                rendered = RenderFreeDictEntry(records);
+                found = FreeDictEntry(records);
                 break;
             }
-            if (rendered.isEmpty())
+            if (RenderDictionaryEntry(found).isEmpty())
                 continue;
+            found.dictionary = file->name();
             // A Chinese target in the other script than the dictionary's goes through
             // the script conversion.
             const QString fileTarget = file->targetLanguage();
             if (targetCode == u"zh-TW" && isChineseCode(fileTarget) && fileTarget != u"zh-TW")
-                rendered = m_converters->convert(OpenCcConverters::Direction::ToTraditionalTaiwan, rendered);
-            else if ((targetCode == u"zh" || targetCode == u"zh-CN") && fileTarget == u"zh-TW")
-                rendered = m_converters->convert(OpenCcConverters::Direction::ToSimplified, rendered);
-            return rendered;
+                return found.converted([this](const QString& part) {
+                    return m_converters->convert(OpenCcConverters::Direction::ToTraditionalTaiwan, part);
+                });
+            if ((targetCode == u"zh" || targetCode == u"zh-CN") && fileTarget == u"zh-TW")
+                return found.converted([this](const QString& part) {
+                    return m_converters->convert(OpenCcConverters::Direction::ToSimplified, part);
+                });
+            return found;
         } catch (const DictionaryError& e) {
             throw unreadable(*file, e);
         }
@@ -576,8 +592,8 @@ std::optional<QString> DictionaryEngine::entry(const QString& text, const QStrin
 
 QString DictionaryEngine::translate(const QString& text, const QString& sourceCode, const QString& targetCode)
 {
-    if (std::optional<QString> found = entry(text, sourceCode, targetCode))
-        return *found;
+    if (EngineOffer offered = offer(text, sourceCode, targetCode); offered.answer)
+        return offered.answer->text;
     throw EngineError(
         english("\"%1\" is not in the offline dictionaries from %2 to %3").arg(text.trimmed(), sourceCode, targetCode));
 }

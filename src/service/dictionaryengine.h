@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictionary/dictionary.h"
+#include "service/dictionaryentry.h"
 #include "service/engines.h"
 
 #include <QList>
@@ -52,17 +53,15 @@ QString DictionaryLookupText(const QString& text);
 // marks ("nǐ hǎo", "nǚ", "ma"); what is not a numbered syllable stays as it is.
 QString PinyinWithToneMarks(const QString& numbered);
 
-// The entries as the target pane shows them: the best short equivalent(s) on the first
-// line, then the reading, then the senses (numbered, at most about eight). Pure
-// functions of the records.
+// The entries of each format as parts (see DictionaryEntry). Pure functions of the records.
 //   CC-CEDICT: every record filed under the looked-up text; cross references and
 //   classifiers are written in the script of the source (traditional for zh-TW).
-QString RenderCcCedictEntry(const QList<DictionaryRecord>& records, const QString& lookedUp, bool traditional);
+DictionaryEntry CcCedictEntry(const QList<DictionaryRecord>& records, const QString& lookedUp, bool traditional);
 //   ECDICT: the word's record, and the record of its lemma for an inflected form (the
-//   first line is then the lemma's, the second names the form).
-QString RenderEcdictEntry(const DictionaryRecord& word, const std::optional<DictionaryRecord>& lemma);
+//   senses are then the lemma's, and the forms name the word's form).
+DictionaryEntry EcdictEntry(const DictionaryRecord& word, const std::optional<DictionaryRecord>& lemma);
 //   FreeDict: every record filed under the looked-up text.
-QString RenderFreeDictEntry(const QList<DictionaryRecord>& records);
+DictionaryEntry FreeDictEntry(const QList<DictionaryRecord>& records);
 
 // Looks up a text that is one headword of a dictionary of the direction; other texts
 // are left to the engines after it. Every direction of the dictionaries is covered,
@@ -74,8 +73,9 @@ public:
     DictionaryEngine(std::shared_ptr<DictionaryShelf> shelf, std::shared_ptr<OpenCcConverters> converters);
 
     bool covers(const QString& sourceCode, const QString& targetCode) const override;
-    // Throws EngineError when a dictionary turns out broken.
-    bool serves(const QString& text, const QString& sourceCode, const QString& targetCode) override;
+    // Takes a text a dictionary holds, with its entry: the text is looked up once. Throws
+    // EngineError when a dictionary turns out broken.
+    EngineOffer offer(const QString& text, const QString& sourceCode, const QString& targetCode) override;
     QString id() const override { return QStringLiteral("dictionary"); }
     QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) override;
     QStringList directions() const override;
@@ -83,9 +83,8 @@ public:
     bool isQuick() const override { return true; }
 
 private:
-    // The entry of the first dictionary that holds the text, rendered; nothing when none
-    // does.
-    std::optional<QString> entry(const QString& text, const QString& sourceCode, const QString& targetCode);
+    // The entry of the first dictionary that holds the text; nothing when none does.
+    std::optional<DictionaryEntry> entry(const QString& text, const QString& sourceCode, const QString& targetCode);
 
     std::shared_ptr<DictionaryShelf> m_shelf;
     std::shared_ptr<OpenCcConverters> m_converters;

@@ -22,16 +22,17 @@ std::shared_ptr<TranslationEngine> ServiceEngines::onlineEngine() const
     return m_online;
 }
 
-std::shared_ptr<TranslationEngine> ServiceEngines::engineFor(const QString& text, const QString& sourceCode,
-                                                             const QString& targetCode) const
+EngineChoice ServiceEngines::choose(const QString& text, const QString& sourceCode, const QString& targetCode) const
 {
     for (const auto& engine : m_engines) {
-        if (engine->serves(text, sourceCode, targetCode))
-            return engine;
+        if (EngineOffer offered = engine->offer(text, sourceCode, targetCode); offered.takes)
+            return {engine, std::move(offered.answer)};
     }
-    if (auto online = onlineEngine(); online && online->serves(text, sourceCode, targetCode))
-        return online;
-    return nullptr;
+    if (auto online = onlineEngine()) {
+        if (EngineOffer offered = online->offer(text, sourceCode, targetCode); offered.takes)
+            return {std::move(online), std::move(offered.answer)};
+    }
+    return {};
 }
 
 Detection ServiceEngines::detect(const QString& text) const

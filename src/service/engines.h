@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/dictionaryentry.h"
 #include "service/refusal.h"
 
 #include <QString>
@@ -45,6 +46,22 @@ struct Detection
     double confidence = 0.0; // 0 to 1
 };
 
+// What an engine gave for a text: the text the target pane shows and, from a dictionary,
+// its entry in parts.
+struct EngineAnswer
+{
+    QString text;
+    std::optional<DictionaryEntry> entry;
+};
+
+// Whether an engine takes a text, and its answer when deciding found it (a dictionary
+// looks the word up once, for both).
+struct EngineOffer
+{
+    bool takes = false;
+    std::optional<EngineAnswer> answer;
+};
+
 // Translates between the languages of some directions. Engines are called from the
 // service's worker threads, several at once: Translate must be safe for that.
 class TranslationEngine
@@ -53,12 +70,12 @@ public:
     virtual ~TranslationEngine() = default;
     virtual bool covers(const QString& sourceCode, const QString& targetCode) const = 0;
     // Whether the engine takes this text in a direction: every text of a direction it
-    // covers, unless it is an engine for some texts only (words and phrases). Throws
-    // EngineError.
-    virtual bool serves(const QString& text, const QString& sourceCode, const QString& targetCode)
+    // covers, unless it is an engine for some texts only (words and phrases), which may
+    // answer at once. Asked once a request. Throws EngineError.
+    virtual EngineOffer offer(const QString& text, const QString& sourceCode, const QString& targetCode)
     {
         Q_UNUSED(text);
-        return covers(sourceCode, targetCode);
+        return {covers(sourceCode, targetCode), std::nullopt};
     }
     // Throws EngineError.
     virtual QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) = 0;
@@ -71,6 +88,8 @@ public:
     // another process or the network: the service answers its requests in the lane that
     // never waits behind long work.
     virtual bool isQuick() const { return false; }
+    // An engine off the machine: replies name it by its display name.
+    virtual bool isOnline() const { return false; }
     // How the service's replies name the engine: "dictionary", "apertium", "deepl", ...
     virtual QString id() const = 0;
     // How messages name it: "DeepL API", an online server's address.
@@ -92,6 +111,14 @@ public:
     virtual Detection detect(const QString& text) = 0;
 };
 
+// The engine that takes a text, chosen once a request, and its answer when it gave one
+// in taking it.
+struct EngineChoice
+{
+    std::shared_ptr<TranslationEngine> engine; // nullptr: none takes the text
+    std::optional<EngineAnswer> answer;
+};
+
 // The engines of the service: the first offline engine that serves a text in a direction
 // translates it (the dictionaries first, for the texts they hold); the online engine, when
 // the user chose one, takes what they leave.
@@ -110,10 +137,9 @@ public:
     void setOnlineEngine(std::shared_ptr<TranslationEngine> engine);
     std::shared_ptr<TranslationEngine> onlineEngine() const;
 
-    // Nullptr when no engine serves the text in the direction. Throws EngineError (a
-    // dictionary that turns out broken).
-    std::shared_ptr<TranslationEngine> engineFor(const QString& text, const QString& sourceCode,
-                                                 const QString& targetCode) const;
+    // The first engine that takes the text in the direction (none when none does). Throws
+    // EngineError (a dictionary that turns out broken).
+    EngineChoice choose(const QString& text, const QString& sourceCode, const QString& targetCode) const;
     // The offline detector (nullptr: none installed).
     LanguageDetector* detector() const { return m_detector.get(); }
     // The offline detector's answer; the online engine's when the offline one is unsure

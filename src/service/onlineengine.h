@@ -38,6 +38,7 @@ public:
     // Any two different languages: which directions the engine has is checked by
     // translate(), which refuses the others with the engine named.
     bool covers(const QString& sourceCode, const QString& targetCode) const override;
+    bool isOnline() const final { return true; }
     // Throws EngineError, with the engine's id and displayName, whatever went wrong.
     QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) final;
 

@@ -69,6 +69,8 @@ QJsonObject ServiceOutcome::toJson() const
         object.insert(QLatin1String("engine"), engine);
     if (!engineName.isEmpty())
         object.insert(QLatin1String("engineName"), engineName);
+    if (online)
+        object.insert(QLatin1String("online"), true);
     if (refusal == RefusalReason::UncoveredDirection) {
         object.insert(QLatin1String("offlineTargets"), toArray(offlineTargets));
         object.insert(QLatin1String("wordTargets"), toArray(wordTargets));
@@ -87,6 +89,7 @@ ServiceOutcome ServiceOutcome::fromJson(const QJsonObject& object)
     }
     outcome.engine = object.value(QLatin1String("engine")).toString();
     outcome.engineName = object.value(QLatin1String("engineName")).toString();
+    outcome.online = object.value(QLatin1String("online")).toBool();
     outcome.offlineTargets = toStringList(object.value(QLatin1String("offlineTargets")));
     outcome.wordTargets = toStringList(object.value(QLatin1String("wordTargets")));
     outcome.detectedLanguage = object.value(QLatin1String("detectedLanguage")).toString();

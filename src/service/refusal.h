@@ -46,6 +46,7 @@ struct ServiceOutcome
     QStringList offlineTargets; // uncovered-direction: targets the offline engines take any text to
     QStringList wordTargets;    // uncovered-direction: targets for words and phrases only (dictionaries)
     QString detectedLanguage;   // language-mismatch: the language the text is in
+    bool online = false;        // the engine is off the machine: messages name it by engineName
 
     QJsonObject toJson() const;
     static ServiceOutcome fromJson(const QJsonObject& object);

@@ -5,9 +5,6 @@
 #include <atomic>
 #include <memory>
 
-class ServiceEngines;
-struct ServiceRequest;
-
 // What an engine may ask about the request it works for: whether its client has gone,
 // and until when an answer is still wanted. The server sets it for the worker thread
 // that answers a request; engines that work long look at it between pieces of work.
@@ -53,4 +50,3 @@ enum class RequestLane
     Quick,
     Long,
 };
-RequestLane LaneFor(const ServiceRequest& request, const ServiceEngines& engines);

@@ -2,6 +2,7 @@
 
 #include "service/languagecodes.h"
 #include "service/languagemismatch.h"
+#include "service/plainchannel.h"
 #include "service/servicetext.h"
 
 #include <QJsonDocument>
@@ -26,6 +27,16 @@ ServiceReply jsonReply(const QJsonValue& responseData, const QString& details, i
     ServiceReply reply;
     reply.contentType = "application/json; charset=utf-8";
     reply.body = QJsonDocument(top).toJson(QJsonDocument::Compact);
+    return reply;
+}
+
+ServiceReply plainReply(const PlainAnswer& answer, int status)
+{
+    ServiceReply reply;
+    reply.status = status;
+    reply.reason = status == 200 ? QByteArray("OK") : ReasonPhrase(answer.refusal);
+    reply.contentType = QByteArray(kPlainAnswerType) + "; charset=utf-8";
+    reply.body = PlainLastLine(answer);
     return reply;
 }
 
@@ -76,63 +87,86 @@ std::optional<QString> versionProblem(const FormFields& fields)
     return std::nullopt;
 }
 
-// The text translated by the first engine that serves it, or why not: both protocols
-// refuse with the same reason and status, and tell the same outcome.
-struct Translation
+TextTranslation refusal(RefusalReason why, const QString& reason, int status = 400)
 {
-    std::optional<QString> text;
-    QString reason;
-    int status = 400;
-    ServiceOutcome outcome;
-};
-
-Translation refusal(RefusalReason why, const QString& reason, int status = 400)
-{
-    Translation translation{std::nullopt, reason, status, {}};
+    TextTranslation translation{std::nullopt, reason, status, {}, std::nullopt};
     translation.outcome.refusal = why;
     return translation;
 }
 
-Translation translateText(const ServiceEngines& engines, const QString& text, const QString& source,
-                          const QString& target)
+TextTranslation engineFailure(const EngineError& e, bool online)
 {
-    if (source.isEmpty())
-        return refusal(RefusalReason::UnknownSource,
-                       english("The language of the text is not given; choose it, or have it detected first"));
+    TextTranslation failed = refusal(e.reason(), e.message(), 500);
+    failed.outcome.engine = e.engine();
+    failed.outcome.engineName = e.engineName();
+    failed.outcome.online = online;
+    return failed;
+}
+
+// Chooses the engine for the text once: what needs no engine, or none will take, is
+// settled here.
+void chooseEngine(PreparedRequest& prepared, const ServiceEngines& engines)
+{
+    prepared.asks = PreparedRequest::Asks::Translation;
+    const QString& source = prepared.source;
+    const QString& target = prepared.target;
+    if (source.isEmpty()) {
+        prepared.settled =
+            refusal(RefusalReason::UnknownSource,
+                    english("The language of the text is not given; choose it, or have it detected first"));
+        return;
+    }
     if (source == target) {
-        Translation same{text, QString(), 200, {}};
+        TextTranslation same{prepared.text, QString(), 200, {}, std::nullopt};
         same.outcome.engine = QStringLiteral("none");
-        return same;
+        prepared.settled = std::move(same);
+        return;
     }
     try {
-        const auto engine = engines.engineFor(text, source, target);
-        if (!engine) {
-            Translation uncovered =
-                refusal(RefusalReason::UncoveredDirection, UncoveredDirectionReason(source, target));
-            uncovered.outcome.offlineTargets = TargetsFrom(engines.directions(), source);
-            uncovered.outcome.wordTargets = TargetsFrom(engines.wordAndPhraseDirections(), source);
-            return uncovered;
+        prepared.choice = engines.choose(prepared.text, source, target);
+    } catch (const EngineError& e) {
+        prepared.settled = engineFailure(e, false);
+        return;
+    }
+    if (!prepared.choice.engine) {
+        TextTranslation uncovered =
+            refusal(RefusalReason::UncoveredDirection, UncoveredDirectionReason(source, target));
+        uncovered.outcome.offlineTargets = TargetsFrom(engines.directions(), source);
+        uncovered.outcome.wordTargets = TargetsFrom(engines.wordAndPhraseDirections(), source);
+        prepared.settled = std::move(uncovered);
+    }
+}
+
+// The text translated by the engine chosen, or why not.
+TextTranslation translateChosen(const PreparedRequest& prepared, const ServiceEngines& engines)
+{
+    if (prepared.settled)
+        return *prepared.settled;
+    const TranslationEngine& engine = *prepared.choice.engine;
+    // A text in another language than its source would come back unchanged, or
+    // worse: say so instead.
+    if (LanguageDetector* detector = engines.detector()) {
+        if (const auto detected = MismatchedLanguage(*detector, prepared.text, prepared.source)) {
+            TextTranslation mismatch = refusal(
+                RefusalReason::LanguageMismatch,
+                english("The text is in %1, not in %2").arg(languageName(*detected), languageName(prepared.source)));
+            mismatch.outcome.detectedLanguage = *detected;
+            return mismatch;
         }
-        // A text in another language than its source would come back unchanged, or
-        // worse: say so instead.
-        if (LanguageDetector* detector = engines.detector()) {
-            if (const auto detected = MismatchedLanguage(*detector, text, source)) {
-                Translation mismatch =
-                    refusal(RefusalReason::LanguageMismatch,
-                            english("The text is in %1, not in %2").arg(languageName(*detected), languageName(source)));
-                mismatch.outcome.detectedLanguage = *detected;
-                return mismatch;
-            }
-        }
-        Translation done{engine->translate(text, source, target), QString(), 200, {}};
-        done.outcome.engine = engine->id();
-        done.outcome.engineName = engine->displayName();
+    }
+    try {
+        EngineAnswer answer =
+            prepared.choice.answer
+                ? *prepared.choice.answer
+                : EngineAnswer{prepared.choice.engine->translate(prepared.text, prepared.source, prepared.target),
+                               std::nullopt};
+        TextTranslation done{std::move(answer.text), QString(), 200, {}, std::move(answer.entry)};
+        done.outcome.engine = engine.id();
+        done.outcome.engineName = engine.displayName();
+        done.outcome.online = engine.isOnline();
         return done;
     } catch (const EngineError& e) {
-        Translation failed = refusal(e.reason(), e.message(), 500);
-        failed.outcome.engine = e.engine();
-        failed.outcome.engineName = e.engineName();
-        return failed;
+        return engineFailure(e, engine.isOnline());
     }
 }
 
@@ -149,40 +183,139 @@ ServiceOutcome failedOutcome()
     return outcome;
 }
 
-ServiceReply answerTranslate(const ServiceRequest& request, const ServiceEngines& engines)
+// Each protocol's request read into what it asks; a malformed one is refused at once.
+void readJsonTranslate(PreparedRequest& prepared, const ServiceRequest& request, const ServiceEngines& engines)
 {
     const FormFields fields = ParseFormFields(request.query);
-    if (const auto problem = versionProblem(fields))
-        return jsonRefusal(*problem, 400, failedOutcome());
-    const std::optional<QString> text = FieldText(fields, "q");
-    if (!text)
-        return jsonRefusal(english("The text to translate (q) is missing"), 400, failedOutcome());
+    if (const auto problem = versionProblem(fields)) {
+        prepared.reply = jsonRefusal(*problem, 400, failedOutcome());
+        return;
+    }
+    std::optional<QString> text = FieldText(fields, "q");
+    if (!text) {
+        prepared.reply = jsonRefusal(english("The text to translate (q) is missing"), 400, failedOutcome());
+        return;
+    }
     // An empty source is the unknown language; an empty target is a malformed pair.
     const QString pair = FieldText(fields, "langpair").value_or(QString());
     const qsizetype bar = pair.indexOf(u'|');
-    if (bar < 0 || bar == pair.size() - 1 || pair.indexOf(u'|', bar + 1) >= 0)
-        return jsonRefusal(english("The language pair (langpair) must be SOURCE|TARGET"), 400, failedOutcome());
-    const QString source = pair.left(bar);
-    const QString target = pair.mid(bar + 1);
-    const Translation translation = translateText(engines, *text, source, target);
-    if (!translation.text)
-        return jsonRefusal(translation.reason, translation.status, translation.outcome);
-    QJsonObject data;
-    data.insert(QLatin1String("translatedText"), EscapeTranslatedText(*translation.text));
-    return jsonReply(data, QString(), 200, translation.outcome);
+    if (bar < 0 || bar == pair.size() - 1 || pair.indexOf(u'|', bar + 1) >= 0) {
+        prepared.reply =
+            jsonRefusal(english("The language pair (langpair) must be SOURCE|TARGET"), 400, failedOutcome());
+        return;
+    }
+    prepared.text = std::move(*text);
+    prepared.source = pair.left(bar);
+    prepared.target = pair.mid(bar + 1);
+    chooseEngine(prepared, engines);
 }
 
-ServiceReply answerDetect(const ServiceRequest& request, const ServiceEngines& engines)
+void readJsonDetect(PreparedRequest& prepared, const ServiceRequest& request)
 {
     const FormFields fields = ParseFormFields(request.query);
-    if (const auto problem = versionProblem(fields))
-        return jsonRefusal(*problem);
-    const std::optional<QString> text = FieldText(fields, "q");
-    if (!text)
-        return jsonRefusal(english("The text whose language is asked for (q) is missing"));
-    if (!engines.detector() && !engines.onlineEngine())
-        return jsonRefusal(english("This service has no language detection installed"), 500);
-    const Detection detection = engines.detect(*text);
+    if (const auto problem = versionProblem(fields)) {
+        prepared.reply = jsonRefusal(*problem);
+        return;
+    }
+    std::optional<QString> text = FieldText(fields, "q");
+    if (!text) {
+        prepared.reply = jsonRefusal(english("The text whose language is asked for (q) is missing"));
+        return;
+    }
+    prepared.asks = PreparedRequest::Asks::Detection;
+    prepared.text = std::move(*text);
+}
+
+void readWebForm(PreparedRequest& prepared, const ServiceRequest& request, const ServiceEngines& engines)
+{
+    const FormFields fields = ParseFormFields(request.body);
+    std::optional<QString> source = FieldText(fields, "sl");
+    std::optional<QString> target = FieldText(fields, "tl");
+    std::optional<QString> text = FieldText(fields, "text");
+    // An empty sl is the unknown language; an empty tl is a malformed form.
+    for (const auto& [field, value] : {std::pair{"sl", &source}, std::pair{"tl", &target}, std::pair{"text", &text}}) {
+        if (!*value || ((*value)->isEmpty() && field == std::string_view("tl"))) {
+            prepared.reply = withOutcome(
+                pageRefusal(400, english("The form field %1 is missing").arg(QLatin1String(field))), failedOutcome());
+            return;
+        }
+    }
+    prepared.text = std::move(*text);
+    prepared.source = std::move(*source);
+    prepared.target = std::move(*target);
+    chooseEngine(prepared, engines);
+}
+
+void readPlain(PreparedRequest& prepared, const ServiceRequest& request, const ServiceEngines& engines, bool detect)
+{
+    QString problem;
+    std::optional<PlainRequest> read = PlainRequest::fromJson(request.body, &problem);
+    if (!read) {
+        PlainAnswer refused;
+        refused.refusal = problem;
+        refused.outcome = failedOutcome();
+        prepared.reply = plainReply(refused, 400);
+        return;
+    }
+    prepared.text = std::move(read->text);
+    prepared.source = std::move(read->source);
+    prepared.target = std::move(read->target);
+    if (detect)
+        prepared.asks = PreparedRequest::Asks::Detection;
+    else
+        chooseEngine(prepared, engines);
+}
+
+// Each protocol's reply to a translation.
+ServiceReply translationReply(PreparedRequest::Protocol protocol, TextTranslation translation)
+{
+    switch (protocol) {
+    case PreparedRequest::Protocol::Json: {
+        if (!translation.text)
+            return jsonRefusal(translation.reason, translation.status, translation.outcome);
+        QJsonObject data;
+        data.insert(QLatin1String("translatedText"), EscapeTranslatedText(*translation.text));
+        return jsonReply(data, QString(), 200, translation.outcome);
+    }
+    case PreparedRequest::Protocol::WebForm: {
+        if (!translation.text)
+            return withOutcome(pageRefusal(translation.status, translation.reason), translation.outcome);
+        ServiceReply reply;
+        reply.contentType = "text/html; charset=utf-8";
+        reply.body = ResultPage(*translation.text);
+        return withOutcome(reply, translation.outcome);
+    }
+    case PreparedRequest::Protocol::Plain:
+        break;
+    }
+    PlainAnswer answer;
+    answer.outcome = std::move(translation.outcome);
+    if (translation.text) {
+        answer.translation = std::move(*translation.text);
+        answer.entry = std::move(translation.entry);
+    } else {
+        answer.refusal = translation.reason;
+    }
+    return plainReply(answer, 200);
+}
+
+ServiceReply detectionReply(PreparedRequest::Protocol protocol, const QString& text, const ServiceEngines& engines)
+{
+    const bool plain = protocol == PreparedRequest::Protocol::Plain;
+    if (!engines.detector() && !engines.onlineEngine()) {
+        const QString reason = english("This service has no language detection installed");
+        if (!plain)
+            return jsonRefusal(reason, 500);
+        PlainAnswer refused;
+        refused.refusal = reason;
+        return plainReply(refused, 200);
+    }
+    const Detection detection = engines.detect(text);
+    if (plain) {
+        PlainAnswer answer;
+        answer.detection = detection;
+        return plainReply(answer, 200);
+    }
     if (detection.language.isEmpty())
         return jsonReply(QJsonValue(), english("The language of the text could not be told"), 200);
     QJsonObject data;
@@ -190,27 +323,6 @@ ServiceReply answerDetect(const ServiceRequest& request, const ServiceEngines& e
     data.insert(QLatin1String("isReliable"), detection.isReliable);
     data.insert(QLatin1String("confidence"), detection.confidence);
     return jsonReply(data, QString(), 200);
-}
-
-ServiceReply answerWebForm(const ServiceRequest& request, const ServiceEngines& engines)
-{
-    const FormFields fields = ParseFormFields(request.body);
-    const std::optional<QString> source = FieldText(fields, "sl");
-    const std::optional<QString> target = FieldText(fields, "tl");
-    const std::optional<QString> text = FieldText(fields, "text");
-    // An empty sl is the unknown language; an empty tl is a malformed form.
-    for (const auto& [field, value] : {std::pair{"sl", source}, std::pair{"tl", target}, std::pair{"text", text}}) {
-        if (!value || (value->isEmpty() && field == std::string_view("tl")))
-            return withOutcome(pageRefusal(400, english("The form field %1 is missing").arg(QLatin1String(field))),
-                               failedOutcome());
-    }
-    const Translation translation = translateText(engines, *text, *source, *target);
-    if (!translation.text)
-        return withOutcome(pageRefusal(translation.status, translation.reason), translation.outcome);
-    ServiceReply reply;
-    reply.contentType = "text/html; charset=utf-8";
-    reply.body = ResultPage(*translation.text);
-    return withOutcome(reply, translation.outcome);
 }
 
 // What a byte of a form stands for in an escape: a hex digit its value, "+" a blank, any
@@ -359,25 +471,61 @@ QByteArray ReasonPhrase(const QString& reason)
     return phrase.simplified();
 }
 
-ServiceReply AnswerServiceRequest(const ServiceRequest& request, const ServiceEngines& engines)
+RequestLane PreparedRequest::lane() const
 {
-    const bool json = request.path == QLatin1String(kTranslatePath) || request.path == QLatin1String(kDetectPath);
-    if (json && request.method != "GET") {
-        ServiceReply reply = jsonRefusal(english("Only GET is accepted here"), 405);
+    const bool longWork =
+        asks == Asks::Translation && !settled && choice.engine && !choice.answer && !choice.engine->isQuick();
+    return longWork ? RequestLane::Long : RequestLane::Quick;
+}
+
+PreparedRequest PrepareServiceRequest(const ServiceRequest& request, const ServiceEngines& engines)
+{
+    PreparedRequest prepared;
+    const QString& path = request.path;
+    const bool json = path == QLatin1String(kTranslatePath) || path == QLatin1String(kDetectPath);
+    const bool plain = path == QLatin1String(kPlainTranslatePath) || path == QLatin1String(kPlainDetectPath);
+    prepared.protocol = json    ? PreparedRequest::Protocol::Json
+                        : plain ? PreparedRequest::Protocol::Plain
+                                : PreparedRequest::Protocol::WebForm;
+    if ((json && request.method != "GET") || (plain && request.method != "POST")) {
+        ServiceReply reply =
+            jsonRefusal(json ? english("Only GET is accepted here") : english("Only POST is accepted here"), 405);
         reply.status = 405;
         reply.reason = "Method Not Allowed";
-        return reply;
-    }
-    if (request.path == QLatin1String(kTranslatePath))
-        return answerTranslate(request, engines);
-    if (request.path == QLatin1String(kDetectPath))
-        return answerDetect(request, engines);
-    if (request.path == u"/") {
+        prepared.reply = std::move(reply);
+    } else if (path == QLatin1String(kTranslatePath)) {
+        readJsonTranslate(prepared, request, engines);
+    } else if (path == QLatin1String(kDetectPath)) {
+        readJsonDetect(prepared, request);
+    } else if (plain) {
+        readPlain(prepared, request, engines, path == QLatin1String(kPlainDetectPath));
+    } else if (path == QLatin1String(kWebFormPath)) {
         if (request.method != "POST")
-            return pageRefusal(405, english("Only the translation form is accepted here (POST)"));
-        return answerWebForm(request, engines);
+            prepared.reply = pageRefusal(405, english("Only the translation form is accepted here (POST)"));
+        else
+            readWebForm(prepared, request, engines);
+    } else {
+        prepared.reply = pageRefusal(404, english("There is nothing at %1").arg(path));
     }
-    return pageRefusal(404, english("There is nothing at %1").arg(request.path));
+    return prepared;
+}
+
+ServiceReply AnswerPreparedRequest(const PreparedRequest& prepared, const ServiceEngines& engines)
+{
+    switch (prepared.asks) {
+    case PreparedRequest::Asks::Nothing:
+        return prepared.reply.value_or(ServiceReply{});
+    case PreparedRequest::Asks::Detection:
+        return detectionReply(prepared.protocol, prepared.text, engines);
+    case PreparedRequest::Asks::Translation:
+        break;
+    }
+    return translationReply(prepared.protocol, translateChosen(prepared, engines));
+}
+
+ServiceReply AnswerServiceRequest(const ServiceRequest& request, const ServiceEngines& engines)
+{
+    return AnswerPreparedRequest(PrepareServiceRequest(request, engines), engines);
 }
 
 ServiceReply TokenRefusal(const QString& path)
@@ -386,6 +534,13 @@ ServiceReply TokenRefusal(const QString& path)
     if (path == QLatin1String(kTranslatePath) || path == QLatin1String(kDetectPath)) {
         ServiceReply reply = jsonRefusal(reason, 403);
         reply.status = 403;
+        reply.reason = ReasonPhrase(reason);
+        return reply;
+    }
+    if (path == QLatin1String(kPlainTranslatePath) || path == QLatin1String(kPlainDetectPath)) {
+        PlainAnswer refused;
+        refused.refusal = reason;
+        ServiceReply reply = plainReply(refused, 403);
         reply.reason = ReasonPhrase(reason);
         return reply;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/engines.h"
+#include "service/requestcontext.h"
 #include "service/servicewire.h"
 
 #include <QByteArray>
@@ -37,7 +38,52 @@ struct ServiceReply
     QByteArray body;
 };
 
-// Answers a request with the engines. Runs on a worker thread; never throws.
+// A text translated, or why not: every protocol refuses with the same reason and status,
+// and tells the same outcome.
+struct TextTranslation
+{
+    std::optional<QString> text;
+    QString reason;
+    int status = 400;
+    ServiceOutcome outcome;
+    std::optional<DictionaryEntry> entry;
+};
+
+// One request read once: what it asks for, the engine chosen for its text (a dictionary's
+// entry with it when the dictionary holds the word), and so the lane of workers that
+// answers it. Reading is quick: no process, no network.
+struct PreparedRequest
+{
+    enum class Protocol
+    {
+        Json,    // GET of the JSON service
+        WebForm, // POST of the web form
+        Plain,   // the program's own channel
+    };
+    enum class Asks
+    {
+        Nothing, // answered while read (reply): a refusal of the request itself
+        Translation,
+        Detection,
+    };
+
+    Protocol protocol = Protocol::Json;
+    Asks asks = Asks::Nothing;
+    std::optional<ServiceReply> reply;
+    QString text;
+    QString source;
+    QString target;
+    EngineChoice choice;
+    std::optional<TextTranslation> settled; // decided in choosing: a refusal, or the text as it is
+
+    // Long work (an offline pipeline, an online engine) never holds up the quick lane.
+    RequestLane lane() const;
+};
+
+PreparedRequest PrepareServiceRequest(const ServiceRequest& request, const ServiceEngines& engines);
+// The reply, worked out with the engine chosen. Runs on a worker thread; never throws.
+ServiceReply AnswerPreparedRequest(const PreparedRequest& prepared, const ServiceEngines& engines);
+// Both steps at once.
 ServiceReply AnswerServiceRequest(const ServiceRequest& request, const ServiceEngines& engines);
 
 // A refusal of a request that lacks the program's token: 403, JSON or HTML by the path.

@@ -528,24 +528,32 @@ void ServiceServer::dispatch(Connection& c)
     c.requestStart = -1;
     auto context = std::make_shared<RequestContext>(QDeadlineTimer(m_limits.requestDeadlineMs));
     c.context = context;
-    const auto request = std::make_shared<const ServiceRequest>(std::move(c.request));
+    auto request = std::make_shared<ServiceRequest>(std::move(c.request));
     c.request = {};
+    // The request is read and its engine chosen once, on the quick lane (this thread
+    // serves every connection); the answer is worked out on the lane the engine needs.
     // The reply goes back by a queued call to this thread: the worker never touches the
-    // connection, and a reply for a connection that has gone finds nothing to go to.
-    std::function<void()> answer = [this, id = c.id, request, context, close = c.lastRequest] {
-        QByteArray message;
+    // connection, and a reply for a connection that has gone finds nothing to go to. (The
+    // destructor waits for the quick pool first, so work handed on to the long pool is
+    // waited for too.)
+    m_quickPool.start([this, id = c.id, request, context, close = c.lastRequest] {
+        auto prepared = std::make_shared<PreparedRequest>();
         {
             const RequestContext::Scope scope(context);
-            message = SerializeReply(AnswerServiceRequest(*request, m_engines), close);
+            *prepared = PrepareServiceRequest(*request, m_engines);
         }
-        QMetaObject::invokeMethod(
-            this, [this, id, message = std::move(message)] { deliver(id, message); }, Qt::QueuedConnection);
-    };
-    // The lane is chosen on the quick lane, not here: choosing parses the request and may
-    // look a word up, and this thread serves every connection. (The destructor waits for
-    // the quick pool first, so work handed on to the long pool is waited for too.)
-    m_quickPool.start([this, request, answer = std::move(answer)] {
-        if (LaneFor(*request, m_engines) == RequestLane::Long)
+        request->body.clear(); // the text lives on in the prepared request alone
+        request->query.clear();
+        const std::function<void()> answer = [this, id, prepared, context, close] {
+            QByteArray message;
+            {
+                const RequestContext::Scope scope(context);
+                message = SerializeReply(AnswerPreparedRequest(*prepared, m_engines), close);
+            }
+            QMetaObject::invokeMethod(
+                this, [this, id, message = std::move(message)] { deliver(id, message); }, Qt::QueuedConnection);
+        };
+        if (prepared->lane() == RequestLane::Long)
             m_longPool.start(answer);
         else
             answer();
