@@ -395,6 +395,17 @@
     </message>
 </context>
 <context>
+    <name>PlainService</name>
+    <message>
+        <source>The built-in service refused: %1</source>
+        <translation>内置翻译服务拒绝了请求：%1</translation>
+    </message>
+    <message>
+        <source>The built-in service's answer is incomplete (%1).</source>
+        <translation>内置翻译服务的回复不完整（%1）。</translation>
+    </message>
+</context>
+<context>
     <name>QuickLinkTexts</name>
     <message>
         <source>Cannot open %1</source>

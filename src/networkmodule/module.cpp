@@ -39,6 +39,7 @@ public:
     }
     QString DetectLanguage(const QString& text) override { return m_client.DetectLanguage(text); }
     QString lastAnswer() const override { return m_client.lastAnswer(); }
+    std::optional<DictionaryEntry> lastEntry() const override { return m_client.lastEntry(); }
 
     void setWebFormProxy(const ProxyAddress& proxy) override
     {

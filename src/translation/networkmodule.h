@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/proxyaddress.h"
+#include "service/dictionaryentry.h"
 #include "settings/settingsfile.h"
 #include "translation/builtinendpoint.h"
 #include "translation/onlinesetup.h"
@@ -33,6 +34,8 @@ public:
     virtual QString DetectLanguage(const QString& text) = 0;
     // Who answered the last translation (see TranslationClient::lastAnswer).
     virtual QString lastAnswer() const = 0;
+    // The dictionary entry of the last translation, in parts (see TranslationClient::lastEntry).
+    virtual std::optional<DictionaryEntry> lastEntry() const = 0;
     // The program's own proxy for the web form's requests, from the next one on.
     virtual void setWebFormProxy(const ProxyAddress& proxy) = 0;
     // The web form's HTTP client, made at the first call.

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "translation/detection.h"
 #include "translation/jsonservice.h"
+#include "translation/plainservice.h"
 #include "translation/resultpage.h"
 #include "translation/serviceaccess.h"
 #include "translation/urlencode.h"
@@ -12,13 +13,10 @@ namespace {
 
 QString AnsweredBy(const std::optional<ServiceOutcome>& outcome, const QString& host)
 {
-    // The built-in service names its engine; a service of the user's own is known by its host.
-    if (outcome && !outcome->engine.isEmpty()) {
-        const bool online = !outcome->engineName.isEmpty() && outcome->engine != u"dictionary" &&
-                            outcome->engine != u"opencc" && outcome->engine != u"apertium" &&
-                            outcome->engine != u"none";
-        return online ? outcome->engineName : outcome->engine;
-    }
+    // The built-in service names its engine, an online one by its name; a service of the
+    // user's own is known by its host.
+    if (outcome && !outcome->engine.isEmpty())
+        return outcome->online && !outcome->engineName.isEmpty() ? outcome->engineName : outcome->engine;
     return host;
 }
 
@@ -38,15 +36,32 @@ TranslationClient::TranslationClient(HttpSource jsonHttp, HttpSource webFormHttp
 
 QString TranslationClient::translate(const QString& text, const QString& sourceCode, const QString& targetCode)
 {
+    if (isBuiltIn(m_settings.jsonServiceHost) && isBuiltIn(m_settings.webFormHost))
+        return translatePlain(text, sourceCode, targetCode); // no encoding, any length
     const QString encoded = UrlEncode(text);
-    return usesJsonService(encoded) ? TranslateByApi(encoded, sourceCode, targetCode)
-                                    : TranslateByWebForm(encoded, sourceCode, targetCode);
+    const bool json = usesJsonService(encoded);
+    if (isBuiltIn(json ? m_settings.jsonServiceHost : m_settings.webFormHost))
+        return translatePlain(text, sourceCode, targetCode);
+    return json ? TranslateByApi(encoded, sourceCode, targetCode) : TranslateByWebForm(encoded, sourceCode, targetCode);
+}
+
+QString TranslationClient::translatePlain(const QString& text, const QString& sourceCode, const QString& targetCode)
+{
+    m_lastAnswer.clear();
+    m_lastEntry.reset();
+    const Route route = routeFor(QString(), m_jsonHttp);
+    PlainAnswer answer = TranslatePlain(*route.http, route.host, PlainRequest{text, sourceCode, targetCode},
+                                        m_settings.requestTimeoutMs);
+    m_lastAnswer = AnsweredBy(answer.outcome, route.host);
+    m_lastEntry = std::move(answer.entry);
+    return answer.translation;
 }
 
 QString TranslationClient::TranslateByApi(const QString& encodedText, const QString& sourceCode,
                                           const QString& targetCode)
 {
     m_lastAnswer.clear();
+    m_lastEntry.reset();
     std::optional<ServiceOutcome> outcome;
     const Route route = routeFor(m_settings.jsonServiceHost, m_jsonHttp);
     QString translation = ::TranslateByApi(*route.http, route.host, encodedText, sourceCode, targetCode,
@@ -59,6 +74,7 @@ QString TranslationClient::TranslateByWebForm(const QString& encodedText, const 
                                               const QString& targetCode)
 {
     m_lastAnswer.clear();
+    m_lastEntry.reset();
     std::optional<ServiceOutcome> outcome;
     const Route route = routeFor(m_settings.webFormHost, m_webFormHttp);
     const QString page = PostWebForm(*route.http, route.host, encodedText, sourceCode, targetCode,
@@ -71,6 +87,8 @@ QString TranslationClient::TranslateByWebForm(const QString& encodedText, const 
 QString TranslationClient::DetectLanguage(const QString& text)
 {
     const Route route = routeFor(m_settings.jsonServiceHost, m_jsonHttp);
+    if (isBuiltIn(m_settings.jsonServiceHost))
+        return DetectPlain(*route.http, route.host, text, m_settings.requestTimeoutMs);
     return ::DetectLanguage(*route.http, route.host, text, m_settings.requestTimeoutMs);
 }
 

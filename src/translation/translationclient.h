@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/dictionaryentry.h"
 #include "settings/settingsfile.h"
 #include "translation/builtinendpoint.h"
 
@@ -13,9 +14,9 @@ class BuiltInServiceAccess;
 class QNetworkAccessManager;
 
 // The client side of the two translation services. The JSON service takes short texts
-// by GET; the web form takes the rest by POST. The caller owns both HTTP clients: the
-// JSON one keeps the system's connection settings, the web-form one carries the
-// program's own proxy.
+// by GET; the web form takes the rest by POST. A service the settings leave unnamed is the
+// built-in one, which takes texts of any length through the plain channel instead. The caller owns both HTTP clients:
+// the JSON one keeps the system's connection settings, the web-form one carries the program's own proxy.
 class TranslationClient
 {
 public:
@@ -33,8 +34,8 @@ public:
     static bool usesJsonService(const QString& encodedText) { return encodedText.size() <= kJsonServiceLimit; }
 
     // The text translated from the source language into the target language: encoded,
-    // then sent to the JSON service when short enough, else to the web form. Throws
-    // TramlexError.
+    // then sent to the JSON service when short enough, else to the web form; as it is to
+    // the built-in service. Throws TramlexError.
     QString translate(const QString& text, const QString& sourceCode, const QString& targetCode);
 
     // Both take the percent-encoded text and the two language codes and return the
@@ -50,6 +51,9 @@ public:
     // "opencc", "apertium", "none"), an online engine by its name ("DeepL API"), or the
     // host of a service the settings name. Empty until a translation has succeeded.
     const QString& lastAnswer() const { return m_lastAnswer; }
+    // The dictionary entry of the last translation, in parts, when it was one (only the
+    // built-in service's dictionaries give one).
+    const std::optional<DictionaryEntry>& lastEntry() const { return m_lastEntry; }
 
     // The services the settings leave unnamed (an empty host) are the program's built-in
     // one: requests wait for it to listen and go through its own client (no proxy, its
@@ -65,6 +69,8 @@ private:
     // Where a request for the service named host goes. Throws TramlexError when it is the
     // built-in service and that cannot start.
     Route routeFor(const QString& host, const HttpSource& usual);
+    bool isBuiltIn(const QString& host) const { return host.isEmpty() && m_builtIn.has_value(); }
+    QString translatePlain(const QString& text, const QString& sourceCode, const QString& targetCode);
 
     HttpSource m_jsonHttp;
     HttpSource m_webFormHttp;
@@ -72,4 +78,5 @@ private:
     std::optional<BuiltInServiceEndpoint> m_builtIn;
     std::unique_ptr<BuiltInServiceAccess> m_builtInAccess; // made for its first request
     QString m_lastAnswer;
+    std::optional<DictionaryEntry> m_lastEntry;
 };
