@@ -2,21 +2,18 @@
 
 #include "service/engines.h"
 #include "service/requestcontext.h"
+#include "service/requesthead.h"
 #include "service/serviceprotocol.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QThreadPool>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <netinet/in.h>
@@ -44,46 +41,6 @@ qint64 now()
         return timer;
     }();
     return clock.elapsed();
-}
-
-// Compares in a time that does not depend on where the texts differ.
-bool sameSecret(const QByteArray& a, const QByteArray& b)
-{
-    const QByteArray ha = QCryptographicHash::hash(a, QCryptographicHash::Sha256);
-    const QByteArray hb = QCryptographicHash::hash(b, QCryptographicHash::Sha256);
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < ha.size(); ++i)
-        diff |= static_cast<unsigned char>(ha[i] ^ hb[i]);
-    return diff == 0;
-}
-
-bool hasToken(const QByteArray& list, QByteArrayView token)
-{
-    for (const QByteArray& item : list.split(',')) {
-        if (item.trimmed().compare(token, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Where the head of a request ends (just past its blank line), from offset on; -1 when
-// it has not all come.
-qsizetype headEnd(const QByteArray& in, qsizetype from)
-{
-    const char* data = in.constData();
-    const qsizetype size = in.size();
-    for (qsizetype at = from; at < size;) {
-        const void* found = std::memchr(data + at, '\n', static_cast<size_t>(size - at));
-        if (!found)
-            return -1;
-        const qsizetype lf = static_cast<const char*>(found) - data;
-        if (lf + 1 < size && data[lf + 1] == '\n')
-            return lf + 2;
-        if (lf + 2 < size && data[lf + 1] == '\r' && data[lf + 2] == '\n')
-            return lf + 3;
-        at = lf + 1;
-    }
-    return -1;
 }
 
 // Splits the first bytes off a buffer. Of the two parts the smaller is copied, the other
@@ -368,7 +325,7 @@ void ServiceServer::process(Connection& c)
             // the head cannot end before its first line does.
             if (c.lineEnd < 0)
                 c.lineEnd = c.in.indexOf('\n', c.scanned);
-            const qsizetype end = c.lineEnd < 0 ? -1 : headEnd(c.in, std::max<qsizetype>(c.lineEnd, c.scanned - 2));
+            const qsizetype end = c.lineEnd < 0 ? -1 : HeadEnd(c.in, std::max<qsizetype>(c.lineEnd, c.scanned - 2));
             if (end < 0) {
                 c.scanned = c.in.size();
                 if (c.lineEnd < 0 && c.in.size() > m_limits.maxRequestLineBytes) {
@@ -399,124 +356,26 @@ void ServiceServer::process(Connection& c)
 
 bool ServiceServer::parseHead(Connection& c, qsizetype end)
 {
-    // The request line is looked at where it lies, and its query is the only part of it
-    // kept: it may be the whole text of a detection, several megabytes.
-    QByteArray head = takeFront(c.in, end);
-    const qsizetype lineEnd = c.lineEnd;
+    const HeadLimits limits{m_limits.maxRequestLineBytes, m_limits.maxHeaderBytes, m_limits.maxBodyBytes};
+    RequestHead head = ParseRequestHead(takeFront(c.in, end), limits, m_token);
     c.scanned = 0;
     c.lineEnd = -1;
-    QByteArrayView requestLine = QByteArrayView(head).first(lineEnd);
-    if (requestLine.endsWith('\r'))
-        requestLine.chop(1);
-    if (requestLine.size() > m_limits.maxRequestLineBytes) {
-        refuse(c, 414, "URI Too Long");
+    if (head.verdict == RequestHead::Verdict::Refused) {
+        refuse(c, head.status, head.reason);
         return false;
     }
-    if (end - requestLine.size() > m_limits.maxHeaderBytes) {
-        refuse(c, 431, "Request Header Fields Too Large");
-        return false;
-    }
-    const qsizetype firstSpace = requestLine.indexOf(' ');
-    const qsizetype lastSpace = requestLine.lastIndexOf(' ');
-    if (firstSpace <= 0 || lastSpace <= firstSpace + 1) {
-        refuse(c, 400, "Bad Request");
-        return false;
-    }
-    const QByteArrayView method = requestLine.first(firstSpace);
-    QByteArrayView target = requestLine.sliced(firstSpace + 1, lastSpace - firstSpace - 1);
-    const QByteArrayView version = requestLine.sliced(lastSpace + 1);
-    if (version != "HTTP/1.1" && version != "HTTP/1.0") {
-        refuse(c, version.startsWith("HTTP/") ? 505 : 400,
-               version.startsWith("HTTP/") ? "HTTP Version Not Supported" : "Bad Request");
-        return false;
-    }
-    // An absolute address names this server: only its path and query count.
-    if (target.startsWith("http://") || target.startsWith("https://")) {
-        const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
-        target = slash < 0 ? QByteArrayView("/") : target.sliced(slash);
-    }
-    if (!target.startsWith('/') && target != "*") {
-        refuse(c, 400, "Bad Request");
-        return false;
-    }
-
-    QByteArray token;
-    QByteArray connectionHeader;
-    QByteArray expect;
-    QByteArray length;
-    bool chunked = false;
-    QList<QByteArray> lines = head.sliced(lineEnd + 1).split('\n');
-    for (QByteArray& line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || line[0] == ' ' || line[0] == '\t' || line[colon - 1] == ' ' || line[colon - 1] == '\t') {
-            refuse(c, 400, "Bad Request");
-            return false;
-        }
-        const QByteArrayView name(line.constData(), colon);
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name.compare(kServiceTokenHeader, Qt::CaseInsensitive) == 0) {
-            if (token.isNull())
-                token = value.isNull() ? QByteArray("") : value;
-        } else if (name.compare("Connection", Qt::CaseInsensitive) == 0) {
-            connectionHeader += ',' + value;
-        } else if (name.compare("Expect", Qt::CaseInsensitive) == 0) {
-            expect = value;
-        } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-            if (!length.isNull() && length != value) {
-                refuse(c, 400, "Bad Request");
-                return false;
-            }
-            length = value;
-        } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
-            chunked = true;
-        }
-    }
-
-    const bool http10 = version == "HTTP/1.0";
-    c.lastRequest = http10 ? !hasToken(connectionHeader, "keep-alive") : hasToken(connectionHeader, "close");
-    ServiceRequest& request = c.request;
-    request = {};
-    request.method = method.toByteArray();
-    const qsizetype question = target.indexOf('?');
-    request.path = QUrl::fromPercentEncoding((question < 0 ? target : target.first(question)).toByteArray());
-    if (question >= 0) {
-        // A query that is most of the head takes the head's memory instead of a copy.
-        const qsizetype from = target.data() + question + 1 - head.constData();
-        const qsizetype size = target.size() - question - 1;
-        if (size * 2 < head.size()) {
-            request.query = head.sliced(from, size);
-        } else {
-            head.truncate(from + size);
-            head.remove(0, from);
-            request.query = std::move(head);
-        }
-    }
-
-    // The token first: nothing more of a stranger's request is read.
-    if (m_token.isEmpty() || token.isEmpty() || !sameSecret(token, m_token)) {
-        send(c, SerializeReply(TokenRefusal(request.path), true));
+    if (head.verdict == RequestHead::Verdict::TokenRefused) {
+        send(c, SerializeReply(TokenRefusal(head.path), true));
         finish(c);
         return false;
     }
-    if (chunked) {
-        refuse(c, 411, "Length Required");
-        return false;
-    }
-    bool lengthOk = true;
-    c.bodyBytes = length.isNull() ? 0 : length.toLongLong(&lengthOk);
-    if (!lengthOk || c.bodyBytes < 0 || (!length.isEmpty() && !std::isdigit(static_cast<unsigned char>(length[0])))) {
-        refuse(c, 400, "Bad Request");
-        return false;
-    }
-    if (c.bodyBytes > m_limits.maxBodyBytes) {
-        refuse(c, 413, "Content Too Large");
-        return false;
-    }
-    if (!http10 && c.bodyBytes > c.in.size() && expect.compare("100-continue", Qt::CaseInsensitive) == 0)
+    c.lastRequest = head.lastRequest;
+    c.bodyBytes = head.bodyBytes;
+    c.request = {};
+    c.request.method = std::move(head.method);
+    c.request.path = std::move(head.path);
+    c.request.query = std::move(head.query);
+    if (head.expectsContinue && c.bodyBytes > c.in.size())
         send(c, QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
     c.stage = Connection::Stage::Body;
     return c.fd >= 0;
