@@ -52,6 +52,9 @@ QString longChineseText()
 
 template <typename Plain, typename Former> void roundTrips(benchmark::State& state, Plain plain, Former former)
 {
+    // Once each before timing: the dictionaries open and the pipelines start at first use.
+    plain();
+    former();
     qint64 plainNs = 0;
     qint64 formerNs = 0;
     QElapsedTimer timer;
@@ -77,7 +80,7 @@ void BM_WordRoundTrip(benchmark::State& state)
         state, [&] { return client.translate(word, QStringLiteral("en"), QStringLiteral("zh-CN")); },
         [&] { return client.TranslateByApi(UrlEncode(word), QStringLiteral("en"), QStringLiteral("zh-CN")); });
 }
-BENCHMARK(BM_WordRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WordRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(400);
 
 void BM_LongTextRoundTrip(benchmark::State& state)
 {
@@ -87,7 +90,7 @@ void BM_LongTextRoundTrip(benchmark::State& state)
         state, [&] { return client.translate(text, QStringLiteral("zh-CN"), QStringLiteral("zh-TW")); },
         [&] { return client.TranslateByWebForm(UrlEncode(text), QStringLiteral("zh-CN"), QStringLiteral("zh-TW")); });
 }
-BENCHMARK(BM_LongTextRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LongTextRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(100);
 
 } // namespace
 
