@@ -1035,7 +1035,34 @@
     </message>
 </context>
 <context>
-    <name>TFrm_TranslationServices</name>
+    <name>TextFile</name>
+    <message>
+        <source>Cannot open %1: it is a folder, not a file.</source>
+        <translation>无法打开 %1：这是一个文件夹，不是文件。</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: it is not a regular file.</source>
+        <translation>无法打开 %1：这不是普通文件。</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>无法打开 %1：%2</translation>
+    </message>
+    <message>
+        <source>Cannot load %1: the file is %2 (%3 bytes); a text pane takes files up to %4.</source>
+        <translation>无法载入 %1：文件大小为 %2（%3 字节），文本框只能载入不超过 %4 的文件。</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation>无法保存 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>TranslationServicesDialog</name>
     <message>
         <source>Translation services</source>
         <translation>翻译服务</translation>
@@ -1127,33 +1154,6 @@
     <message>
         <source>Test failed: %1</source>
         <translation>测试失败：%1</translation>
-    </message>
-</context>
-<context>
-    <name>TextFile</name>
-    <message>
-        <source>Cannot open %1: it is a folder, not a file.</source>
-        <translation>无法打开 %1：这是一个文件夹，不是文件。</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: it is not a regular file.</source>
-        <translation>无法打开 %1：这不是普通文件。</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: %2</source>
-        <translation>无法打开 %1：%2</translation>
-    </message>
-    <message>
-        <source>Cannot load %1: the file is %2 (%3 bytes); a text pane takes files up to %4.</source>
-        <translation>无法载入 %1：文件大小为 %2（%3 字节），文本框只能载入不超过 %4 的文件。</translation>
-    </message>
-    <message>
-        <source>Cannot read %1: %2</source>
-        <translation>无法读取 %1：%2</translation>
-    </message>
-    <message>
-        <source>Cannot save %1: %2</source>
-        <translation>无法保存 %1：%2</translation>
     </message>
 </context>
 <context>
