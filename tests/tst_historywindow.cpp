@@ -55,9 +55,9 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<HistoryRecorder> m_recorder;
-    std::unique_ptr<TFrm_History> m_window;
+    std::unique_ptr<HistoryWindow> m_window;
 
-    Ui::TFrm_History& ui() { return m_window->controls(); }
+    Ui::HistoryWindow& ui() { return m_window->controls(); }
 
     // Runs fn on the recorder's worker and waits for its answer.
     QVariant query(const std::function<QVariant(HistoryStore&)>& fn)
@@ -79,7 +79,7 @@ private:
     // Waits until the window has read the store again after what act does.
     void reloadingAfter(const std::function<void()>& act)
     {
-        QSignalSpy reloaded(m_window.get(), &TFrm_History::reloaded);
+        QSignalSpy reloaded(m_window.get(), &HistoryWindow::reloaded);
         act();
         QVERIFY(reloaded.wait(5000));
     }
@@ -107,7 +107,7 @@ private Q_SLOTS:
         record(Entry(u"2024-05-02T09:00:00Z"_qs, u"我们明天去图书馆"_qs, u"We go to the library tomorrow"_qs, u"zh"_qs,
                      u"en"_qs));
         record(Entry(u"2024-05-03T09:00:00Z"_qs, u"good morning"_qs, u"早上好"_qs));
-        m_window = std::make_unique<TFrm_History>(*m_recorder, nullptr);
+        m_window = std::make_unique<HistoryWindow>(*m_recorder, nullptr);
         reloadingAfter([this] { m_window->show(); });
     }
 
@@ -141,7 +141,7 @@ private Q_SLOTS:
 
     void usingAgainHandsTheEntryBackWhole()
     {
-        QSignalSpy chosen(m_window.get(), &TFrm_History::entryChosen);
+        QSignalSpy chosen(m_window.get(), &HistoryWindow::entryChosen);
         QTableView* view = ui().tbl_History;
         view->setFocus();
         view->selectRow(1);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         for (const auto& format : exports) {
             // The name typed without an extension gets the format's.
             const QString typed = m_folder->filePath(format.name);
-            QSignalSpy finished(m_window.get(), &TFrm_History::exportFinished);
+            QSignalSpy finished(m_window.get(), &HistoryWindow::exportFinished);
             DriveModal<QFileDialog>([&format] { format.button->click(); },
                                     [&typed](QFileDialog& dialog) {
                                         dialog.selectFile(typed);
@@ -240,7 +240,7 @@ private Q_SLOTS:
     {
         ui().tab_Views->setCurrentWidget(ui().page_WordBook);
         const QString path = m_folder->filePath(u"no-such-folder/anki.txt"_qs);
-        QSignalSpy finished(m_window.get(), &TFrm_History::exportFinished);
+        QSignalSpy finished(m_window.get(), &HistoryWindow::exportFinished);
         DriveModal<QFileDialog>([this] { ui().btn_ExportAnki->click(); },
                                 [&path](QFileDialog& dialog) {
                                     dialog.selectFile(path);
@@ -277,7 +277,7 @@ private Q_SLOTS:
             }
         }
         // Down from the search box goes into the list; Enter there uses the selected one.
-        QSignalSpy chosen(m_window.get(), &TFrm_History::entryChosen);
+        QSignalSpy chosen(m_window.get(), &HistoryWindow::entryChosen);
         ui().tab_Views->setCurrentWidget(ui().page_History);
         ui().edt_Search->setFocus();
         QTest::keyClick(ui().edt_Search, Qt::Key_Down);

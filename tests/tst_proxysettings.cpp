@@ -383,18 +383,18 @@ private Q_SLOTS:
     {
         startWindow("; mine\n[Services]\nRequestTimeoutMs=9000\n");
         const QByteArray before = settingsFile();
-        DriveModal<TFrm_TranslationServices>([this] { m_window->controls().btn_services->click(); },
-                                             [&](TFrm_TranslationServices& dialog) {
-                                                 dialog.controls().rb_DeepL->click();
-                                                 dialog.controls().edt_DeepLKey->setText(u"dl-Secret-789"_qs);
-                                                 dialog.controls().btn_ok->click();
-                                                 QVERIFY(dialog.isVisible());
-                                                 const auto boxes = MessageBoxes::takeCaptured();
-                                                 QCOMPARE(boxes.size(), 1);
-                                                 QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Error);
-                                                 QVERIFY2(boxes.first().text.contains(u"密钥环"_qs),
-                                                          qPrintable(boxes.first().text));
-                                             });
+        DriveModal<TranslationServicesDialog>([this] { m_window->controls().btn_services->click(); },
+                                              [&](TranslationServicesDialog& dialog) {
+                                                  dialog.controls().rb_DeepL->click();
+                                                  dialog.controls().edt_DeepLKey->setText(u"dl-Secret-789"_qs);
+                                                  dialog.controls().btn_ok->click();
+                                                  QVERIFY(dialog.isVisible());
+                                                  const auto boxes = MessageBoxes::takeCaptured();
+                                                  QCOMPARE(boxes.size(), 1);
+                                                  QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Error);
+                                                  QVERIFY2(boxes.first().text.contains(u"密钥环"_qs),
+                                                           qPrintable(boxes.first().text));
+                                              });
         QCOMPARE(settingsFile(), before);
         QCOMPARE(ConfigFilesContaining("dl-Secret-789"), QStringList());
     }

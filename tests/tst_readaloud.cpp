@@ -37,7 +37,7 @@ public:
     QList<QLocale::Language> voiceless;
     int* stops;
 
-    RecordingSpeaker(QList<Said>& aSaid, int& aStops) : said(&aSaid), stops(&aStops) {}
+    RecordingSpeaker(QList<Said>& spoken, int& stopCount) : said(&spoken), stops(&stopCount) {}
     bool say(const QString& text, const QLocale& language) override
     {
         if (voiceless.contains(language.language()))

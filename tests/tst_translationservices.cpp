@@ -59,15 +59,15 @@ void translateChineseSentence(TFrm_Main& window, const QString& text)
     ui.btn_Translate->click();
 }
 
-void withServicesDialog(TFrm_Main& window, const std::function<void(TFrm_TranslationServices&)>& action)
+void withServicesDialog(TFrm_Main& window, const std::function<void(TranslationServicesDialog&)>& action)
 {
-    DriveModal<TFrm_TranslationServices>([&window] { window.controls().btn_services->click(); }, action);
+    DriveModal<TranslationServicesDialog>([&window] { window.controls().btn_services->click(); }, action);
 }
 
 // Presses Test and waits for its answer; the answer's text.
-QString runTest(TFrm_TranslationServices& dialog)
+QString runTest(TranslationServicesDialog& dialog)
 {
-    QSignalSpy finished(&dialog, &TFrm_TranslationServices::testFinished);
+    QSignalSpy finished(&dialog, &TranslationServicesDialog::testFinished);
     QTest::mouseClick(dialog.controls().btn_Test, Qt::LeftButton);
     if (finished.isEmpty() && !finished.wait(20000))
         return u"<no answer>"_s;
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(server.requests().isEmpty());
 
         const QString address = u"http://"_s + server.hostAndPort();
-        withServicesDialog(*m_window, [&](TFrm_TranslationServices& dialog) {
+        withServicesDialog(*m_window, [&](TranslationServicesDialog& dialog) {
             auto& ui = dialog.controls();
             QVERIFY(ui.rb_Offline->isChecked());
             ui.rb_LibreTranslate->click();
@@ -169,6 +169,10 @@ private Q_SLOTS:
             QVERIFY2(ui.lbl_Where->text().contains(address), qPrintable(ui.lbl_Where->text()));
             const QString answer = runTest(dialog);
             QVERIFY2(answer.contains(u"你好"_s), qPrintable(answer));
+            // In the interface language the window starts in: the form's texts and the dialog's own.
+            QCOMPARE(dialog.windowTitle(), u"翻译服务"_s);
+            QCOMPARE(ui.btn_Test->text(), u"测试(&T)"_s);
+            QVERIFY2(answer.startsWith(u"测试成功"_s), qPrintable(answer));
             QVERIFY(server.requests().size() >= 3);
             QCOMPARE(QJsonDocument::fromJson(server.requests().last().body).object().value(u"q"_s).toString(),
                      u"hello"_s);
@@ -184,7 +188,7 @@ private Q_SLOTS:
 
         // The next start shows the choice.
         StartMainWindow(m_window);
-        withServicesDialog(*m_window, [&](TFrm_TranslationServices& dialog) {
+        withServicesDialog(*m_window, [&](TranslationServicesDialog& dialog) {
             QVERIFY(dialog.controls().rb_LibreTranslate->isChecked());
             QCOMPARE(dialog.controls().edt_LtAddress->text(), address);
             dialog.controls().btn_cancel->click();
@@ -212,36 +216,36 @@ private Q_SLOTS:
                                       "\nDeepLFreeAddress=" + address + "\nBaiduAddress=" + address + "\n");
         const QString sentence = u"我的鼠标坏了。\n键盘也坏了。"_s;
         MessageBoxes::setCapturedAnswer(true); // the user takes the offer
-        DriveModal<TFrm_TranslationServices>([&] { translateChineseSentence(*m_window, sentence); },
-                                             [&](TFrm_TranslationServices& dialog) {
-                                                 auto& ui = dialog.controls();
-                                                 QVERIFY(engine.server().requests().isEmpty());
-                                                 switch (static_cast<OnlineEngineKind>(kind)) {
-                                                 case OnlineEngineKind::LibreTranslate:
-                                                     ui.rb_LibreTranslate->click();
-                                                     ui.edt_LtAddress->setText(QString::fromUtf8(address));
-                                                     ui.edt_LtKey->setText(reach.secret);
-                                                     break;
-                                                 case OnlineEngineKind::MyMemory:
-                                                     ui.rb_MyMemory->click();
-                                                     ui.edt_MmEmail->setText(reach.account);
-                                                     break;
-                                                 case OnlineEngineKind::DeepL:
-                                                     ui.rb_DeepL->click();
-                                                     ui.edt_DeepLKey->setText(reach.secret);
-                                                     break;
-                                                 case OnlineEngineKind::Baidu:
-                                                     ui.rb_Baidu->click();
-                                                     ui.edt_BaiduAppId->setText(reach.account);
-                                                     ui.edt_BaiduSecret->setText(reach.secret);
-                                                     break;
-                                                 case OnlineEngineKind::None:
-                                                     break;
-                                                 }
-                                                 QVERIFY2(ui.lbl_Where->text().contains(u"127.0.0.1"_s),
-                                                          qPrintable(ui.lbl_Where->text()));
-                                                 QTest::mouseClick(ui.btn_ok, Qt::LeftButton);
-                                             });
+        DriveModal<TranslationServicesDialog>([&] { translateChineseSentence(*m_window, sentence); },
+                                              [&](TranslationServicesDialog& dialog) {
+                                                  auto& ui = dialog.controls();
+                                                  QVERIFY(engine.server().requests().isEmpty());
+                                                  switch (static_cast<OnlineEngineKind>(kind)) {
+                                                  case OnlineEngineKind::LibreTranslate:
+                                                      ui.rb_LibreTranslate->click();
+                                                      ui.edt_LtAddress->setText(QString::fromUtf8(address));
+                                                      ui.edt_LtKey->setText(reach.secret);
+                                                      break;
+                                                  case OnlineEngineKind::MyMemory:
+                                                      ui.rb_MyMemory->click();
+                                                      ui.edt_MmEmail->setText(reach.account);
+                                                      break;
+                                                  case OnlineEngineKind::DeepL:
+                                                      ui.rb_DeepL->click();
+                                                      ui.edt_DeepLKey->setText(reach.secret);
+                                                      break;
+                                                  case OnlineEngineKind::Baidu:
+                                                      ui.rb_Baidu->click();
+                                                      ui.edt_BaiduAppId->setText(reach.account);
+                                                      ui.edt_BaiduSecret->setText(reach.secret);
+                                                      break;
+                                                  case OnlineEngineKind::None:
+                                                      break;
+                                                  }
+                                                  QVERIFY2(ui.lbl_Where->text().contains(u"127.0.0.1"_s),
+                                                           qPrintable(ui.lbl_Where->text()));
+                                                  QTest::mouseClick(ui.btn_ok, Qt::LeftButton);
+                                              });
         const QList<MessageBoxes::Shown> boxes = MessageBoxes::takeCaptured();
         QCOMPARE(boxes.size(), 2); // the refusal with its offer, then "stored"
         QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Error);
@@ -265,7 +269,7 @@ private Q_SLOTS:
         WriteSettingsFile(before);
         const std::optional<QString> keyringBefore = Keyring::Read(u"deepl-api-key"_s);
         StartMainWindow(m_window);
-        withServicesDialog(*m_window, [&](TFrm_TranslationServices& dialog) {
+        withServicesDialog(*m_window, [&](TranslationServicesDialog& dialog) {
             auto& ui = dialog.controls();
             ui.rb_LibreTranslate->click();
             ui.edt_LtAddress->setText(u"http://"_s + server.hostAndPort());
@@ -287,7 +291,7 @@ private Q_SLOTS:
     void missingValuesAreSaidAndNothingIsStored()
     {
         StartMainWindow(m_window);
-        withServicesDialog(*m_window, [&](TFrm_TranslationServices& dialog) {
+        withServicesDialog(*m_window, [&](TranslationServicesDialog& dialog) {
             auto& ui = dialog.controls();
             ui.rb_LibreTranslate->click();
             ui.edt_LtAddress->setText(u"file:///etc/passwd"_s);

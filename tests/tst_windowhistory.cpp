@@ -57,13 +57,13 @@ private Q_SLOTS:
         ui.mm_Source->setPlainText(QStringLiteral("something else"));
         ui.mm_des->clear();
         QTest::keyClick(ui.mm_Source, Qt::Key_H, Qt::ControlModifier);
-        TFrm_History* history = m_window->history().historyWindow();
+        HistoryWindow* history = m_window->history().historyWindow();
         QVERIFY(history);
         QTRY_VERIFY(history->isVisible());
         QTableView* list = history->controls().tbl_History;
         QTRY_COMPARE(list->model()->rowCount(), 2);
         list->selectRow(1);
-        history->btn_UseAgainClick();
+        history->useAgain();
         QCOMPARE(PaneText(*ui.mm_Source), QStringLiteral("Hello"));
         QCOMPARE(PaneText(*ui.mm_des), QStringLiteral("Hola"));
         QCOMPARE(RecordAt(*ui.CB_Des, ui.CB_Des->currentIndex())->LanCode, QStringLiteral("es"));

@@ -175,6 +175,133 @@
     </message>
 </context>
 <context>
+    <name>HistoryWindow</name>
+    <message>
+        <source>History</source>
+        <translation>历史记录</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>搜索(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Search the history</source>
+        <translation>搜索历史记录</translation>
+    </message>
+    <message>
+        <source>Words in the source text or the result</source>
+        <translation>原文或译文中的词语</translation>
+    </message>
+    <message>
+        <source>Views</source>
+        <translation>视图</translation>
+    </message>
+    <message>
+        <source>Histor&amp;y</source>
+        <translation>历史(&amp;Y)</translation>
+    </message>
+    <message>
+        <source>Translations, newest first</source>
+        <translation>翻译记录（最新的在前）</translation>
+    </message>
+    <message>
+        <source>Clear &amp;history</source>
+        <translation>清空历史(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Word book</source>
+        <translation>生词本(&amp;W)</translation>
+    </message>
+    <message>
+        <source>Word book entries</source>
+        <translation>生词本条目</translation>
+    </message>
+    <message>
+        <source>Export for &amp;Anki...</source>
+        <translation>导出到 Anki(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>Export &amp;CSV...</source>
+        <translation>导出 CSV(&amp;C)...</translation>
+    </message>
+    <message>
+        <source>&amp;Use again</source>
+        <translation>放回(&amp;U)</translation>
+    </message>
+    <message>
+        <source>Puts the translation back into the panes (Enter)</source>
+        <translation>把这条翻译放回原文和译文框（Enter）</translation>
+    </message>
+    <message>
+        <source>Add to word &amp;book</source>
+        <translation>加入生词本(&amp;B)</translation>
+    </message>
+    <message>
+        <source>Puts the translation into the word book or takes it out (Space)</source>
+        <translation>把这条翻译加入生词本或移出（空格键）</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>删除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Removes the translation from the history (Delete)</source>
+        <translation>从历史记录中删除这条翻译（Delete）</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>The history could not be changed.</source>
+        <translation>无法修改历史记录。</translation>
+    </message>
+    <message>
+        <source>The history could not be changed: %1</source>
+        <translation>无法修改历史记录：%1</translation>
+    </message>
+    <message>
+        <source>Remove from word &amp;book</source>
+        <translation>移出生词本(&amp;B)</translation>
+    </message>
+    <message>
+        <source>Clear the history? The translations in the word book are kept.</source>
+        <translation>清空历史记录吗？生词本中的翻译会保留。</translation>
+    </message>
+    <message>
+        <source>Export the word book for Anki</source>
+        <translation>导出生词本到 Anki</translation>
+    </message>
+    <message>
+        <source>Export the word book as CSV</source>
+        <translation>导出生词本为 CSV</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>文本文件(*.txt)</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件(*.csv)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件(*)</translation>
+    </message>
+    <message>
+        <source>word-book-anki.txt</source>
+        <translation>生词本-anki.txt</translation>
+    </message>
+    <message>
+        <source>word-book.csv</source>
+        <translation>生词本.csv</translation>
+    </message>
+    <message>
+        <source>The word book could not be written to %1: %2</source>
+        <translation>无法把生词本写入 %1：%2</translation>
+    </message>
+</context>
+<context>
     <name>InterfaceTexts</name>
     <message>
         <source>Tramlex V1.5</source>
@@ -709,133 +836,6 @@
     </message>
 </context>
 <context>
-    <name>TFrm_History</name>
-    <message>
-        <source>History</source>
-        <translation>历史记录</translation>
-    </message>
-    <message>
-        <source>&amp;Search</source>
-        <translation>搜索(&amp;S)</translation>
-    </message>
-    <message>
-        <source>Search the history</source>
-        <translation>搜索历史记录</translation>
-    </message>
-    <message>
-        <source>Words in the source text or the result</source>
-        <translation>原文或译文中的词语</translation>
-    </message>
-    <message>
-        <source>Views</source>
-        <translation>视图</translation>
-    </message>
-    <message>
-        <source>Histor&amp;y</source>
-        <translation>历史(&amp;Y)</translation>
-    </message>
-    <message>
-        <source>Translations, newest first</source>
-        <translation>翻译记录（最新的在前）</translation>
-    </message>
-    <message>
-        <source>Clear &amp;history</source>
-        <translation>清空历史(&amp;H)</translation>
-    </message>
-    <message>
-        <source>&amp;Word book</source>
-        <translation>生词本(&amp;W)</translation>
-    </message>
-    <message>
-        <source>Word book entries</source>
-        <translation>生词本条目</translation>
-    </message>
-    <message>
-        <source>Export for &amp;Anki...</source>
-        <translation>导出到 Anki(&amp;A)...</translation>
-    </message>
-    <message>
-        <source>Export &amp;CSV...</source>
-        <translation>导出 CSV(&amp;C)...</translation>
-    </message>
-    <message>
-        <source>&amp;Use again</source>
-        <translation>放回(&amp;U)</translation>
-    </message>
-    <message>
-        <source>Puts the translation back into the panes (Enter)</source>
-        <translation>把这条翻译放回原文和译文框（Enter）</translation>
-    </message>
-    <message>
-        <source>Add to word &amp;book</source>
-        <translation>加入生词本(&amp;B)</translation>
-    </message>
-    <message>
-        <source>Puts the translation into the word book or takes it out (Space)</source>
-        <translation>把这条翻译加入生词本或移出（空格键）</translation>
-    </message>
-    <message>
-        <source>&amp;Delete</source>
-        <translation>删除(&amp;D)</translation>
-    </message>
-    <message>
-        <source>Removes the translation from the history (Delete)</source>
-        <translation>从历史记录中删除这条翻译（Delete）</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>关闭</translation>
-    </message>
-    <message>
-        <source>The history could not be changed.</source>
-        <translation>无法修改历史记录。</translation>
-    </message>
-    <message>
-        <source>The history could not be changed: %1</source>
-        <translation>无法修改历史记录：%1</translation>
-    </message>
-    <message>
-        <source>Remove from word &amp;book</source>
-        <translation>移出生词本(&amp;B)</translation>
-    </message>
-    <message>
-        <source>Clear the history? The translations in the word book are kept.</source>
-        <translation>清空历史记录吗？生词本中的翻译会保留。</translation>
-    </message>
-    <message>
-        <source>Export the word book for Anki</source>
-        <translation>导出生词本到 Anki</translation>
-    </message>
-    <message>
-        <source>Export the word book as CSV</source>
-        <translation>导出生词本为 CSV</translation>
-    </message>
-    <message>
-        <source>Text files (*.txt)</source>
-        <translation>文本文件(*.txt)</translation>
-    </message>
-    <message>
-        <source>CSV files (*.csv)</source>
-        <translation>CSV 文件(*.csv)</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>所有文件(*)</translation>
-    </message>
-    <message>
-        <source>word-book-anki.txt</source>
-        <translation>生词本-anki.txt</translation>
-    </message>
-    <message>
-        <source>word-book.csv</source>
-        <translation>生词本.csv</translation>
-    </message>
-    <message>
-        <source>The word book could not be written to %1: %2</source>
-        <translation>无法把生词本写入 %1：%2</translation>
-    </message>
-</context>
-<context>
     <name>TFrm_Main</name>
     <message>
         <source>Tramlex V1.5</source>
@@ -1046,7 +1046,34 @@
     </message>
 </context>
 <context>
-    <name>TFrm_TranslationServices</name>
+    <name>TextFile</name>
+    <message>
+        <source>Cannot open %1: it is a folder, not a file.</source>
+        <translation>无法打开 %1：这是一个文件夹，不是文件。</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: it is not a regular file.</source>
+        <translation>无法打开 %1：这不是普通文件。</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>无法打开 %1：%2</translation>
+    </message>
+    <message>
+        <source>Cannot load %1: the file is %2 (%3 bytes); a text pane takes files up to %4.</source>
+        <translation>无法载入 %1：文件大小为 %2（%3 字节），文本框只能载入不超过 %4 的文件。</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation>无法保存 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>TranslationServicesDialog</name>
     <message>
         <source>Translation services</source>
         <translation>翻译服务</translation>
@@ -1138,33 +1165,6 @@
     <message>
         <source>Test failed: %1</source>
         <translation>测试失败：%1</translation>
-    </message>
-</context>
-<context>
-    <name>TextFile</name>
-    <message>
-        <source>Cannot open %1: it is a folder, not a file.</source>
-        <translation>无法打开 %1：这是一个文件夹，不是文件。</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: it is not a regular file.</source>
-        <translation>无法打开 %1：这不是普通文件。</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: %2</source>
-        <translation>无法打开 %1：%2</translation>
-    </message>
-    <message>
-        <source>Cannot load %1: the file is %2 (%3 bytes); a text pane takes files up to %4.</source>
-        <translation>无法载入 %1：文件大小为 %2（%3 字节），文本框只能载入不超过 %4 的文件。</translation>
-    </message>
-    <message>
-        <source>Cannot read %1: %2</source>
-        <translation>无法读取 %1：%2</translation>
-    </message>
-    <message>
-        <source>Cannot save %1: %2</source>
-        <translation>无法保存 %1：%2</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,5 @@
 #include "desktop/commandline.h"
 
-#include "desktop/commandlinetranslation.h"
 #include "translation/catalogue.h"
 
 #include <QCommandLineParser>
@@ -26,6 +25,18 @@ QString CatalogueCodes(const LanguageRecords& catalogue)
             codes.append(record->LanCode);
     }
     return codes.join(QStringLiteral(", "));
+}
+
+// The program's arguments, read before any application object exists. Other options, Qt's
+// own among them (-style, -platform …), are judged once the application has taken its own:
+// an error here is not final.
+void ParseEarly(QCommandLineParser& parser, int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    AddProgramOptions(parser);
+    (void)parser.parse(arguments);
 }
 
 } // namespace
@@ -73,20 +84,14 @@ QString ProgramUsage()
            u'\n';
 }
 
-std::optional<int> AnswerWithoutWindows(int argc, char* argv[])
+std::optional<int> AnswerHelpOrVersion(int argc, char* argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
     QCommandLineParser parser;
-    AddProgramOptions(parser);
+    ParseEarly(parser, argc, argv);
     const auto print = [](FILE* stream, const QString& text) {
         std::fputs(text.toLocal8Bit().constData(), stream);
         std::fflush(stream);
     };
-    // Other options, Qt's own among them (-style, -platform …), are judged once the
-    // application has taken its own: an error here is not final.
-    (void)parser.parse(arguments);
     if (parser.isSet(QStringLiteral("help"))) {
         print(stdout, ProgramUsage());
         return 0;
@@ -96,10 +101,14 @@ std::optional<int> AnswerWithoutWindows(int argc, char* argv[])
                                                     QCoreApplication::applicationVersion()));
         return 0;
     }
-    // Named even without its text: the translation then ends with the reason.
-    if (parser.optionNames().contains(kTranslate))
-        return TranslateFromCommandLine(argc, argv);
     return std::nullopt;
+}
+
+bool AsksForTranslation(int argc, char* argv[])
+{
+    QCommandLineParser parser;
+    ParseEarly(parser, argc, argv);
+    return parser.optionNames().contains(kTranslate);
 }
 
 std::variant<TranslationOptions, QString> ReadTranslationOptions(const QStringList& arguments, QIODevice& input)

@@ -16,10 +16,14 @@ void AddProgramOptions(QCommandLineParser& parser);
 QString ProgramUsage();
 
 // Answers --help and --version before any application object or window system exists, so
-// that they work without a display, and runs a translation asked for with --translate
-// (see TranslateFromCommandLine): the exit code when the program is to end here, nothing
+// that they work without a display: the exit code when the program is to end here, nothing
 // when it goes on.
-std::optional<int> AnswerWithoutWindows(int argc, char* argv[]);
+std::optional<int> AnswerHelpOrVersion(int argc, char* argv[]);
+
+// True when the arguments name --translate, even without its text: the program then
+// translates without any window (TranslateFromCommandLine), and ends with the reason
+// when the options cannot be taken.
+bool AsksForTranslation(int argc, char* argv[]);
 
 // A translation asked for on the command line: the text, and the catalogue codes of its
 // language and of the language wanted.

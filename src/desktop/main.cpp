@@ -1,4 +1,5 @@
 #include "desktop/commandline.h"
+#include "desktop/commandlinetranslation.h"
 #include "desktop/desktopinterface.h"
 #include "desktop/globalshortcut.h"
 #include "desktop/selectionshortcut.h"
@@ -16,8 +17,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("tramlex"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRAMLEX_VERSION));
-    if (const std::optional<int> exitCode = AnswerWithoutWindows(argc, argv))
+    if (const std::optional<int> exitCode = AnswerHelpOrVersion(argc, argv))
         return *exitCode;
+    if (AsksForTranslation(argc, argv))
+        return TranslateFromCommandLine(argc, argv);
 
     QApplication app(argc, argv);
     // The display name stays empty: Qt would append it to every window title. The window

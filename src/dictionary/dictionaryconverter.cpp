@@ -53,11 +53,11 @@ class DictionaryWriter
 public:
     std::uint32_t addRecord(const QList<QByteArray>& fields)
     {
-        recordOffsets_.push_back(std::uint64_t(records_.size()));
-        appendU32(records_, std::uint32_t(fields.size()));
+        m_recordOffsets.push_back(std::uint64_t(m_records.size()));
+        appendU32(m_records, std::uint32_t(fields.size()));
         for (const QByteArray& field : fields)
-            appendBytes(records_, field);
-        return std::uint32_t(recordOffsets_.size() - 1);
+            appendBytes(m_records, field);
+        return std::uint32_t(m_recordOffsets.size() - 1);
     }
     std::uint32_t addRecord(const QStringList& fields)
     {
@@ -72,20 +72,20 @@ public:
         QByteArray key = DictionaryKey(headword).toUtf8();
         if (key.isEmpty())
             return;
-        if (!keys_.empty() && keys_.back().record == record && keys_.back().key == key)
+        if (!m_keys.empty() && m_keys.back().record == record && m_keys.back().key == key)
             return;
-        keys_.push_back({std::move(key), record});
+        m_keys.push_back({std::move(key), record});
     }
 
     void write(const QString& path, DictionarySource source, const QStringList& metadata)
     {
         using namespace dictionaryformat;
-        std::stable_sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.key < b.key; });
+        std::stable_sort(m_keys.begin(), m_keys.end(), [](const Key& a, const Key& b) { return a.key < b.key; });
         // CC-CEDICT's two headwords of one record may share a key with the same record
         // from another entry: keep each record once per key.
-        keys_.erase(std::unique(keys_.begin(), keys_.end(),
-                                [](const Key& a, const Key& b) { return a.key == b.key && a.record == b.record; }),
-                    keys_.end());
+        m_keys.erase(std::unique(m_keys.begin(), m_keys.end(),
+                                 [](const Key& a, const Key& b) { return a.key == b.key && a.record == b.record; }),
+                     m_keys.end());
 
         QByteArray meta;
         for (const QString& item : metadata)
@@ -94,7 +94,7 @@ public:
         const std::uint64_t metaOffset = kHeaderSize;
         const std::uint64_t recordsOffset = metaOffset + std::uint64_t(meta.size());
         QByteArray lists, strings, table;
-        const std::uint64_t listsOffset = recordsOffset + std::uint64_t(records_.size());
+        const std::uint64_t listsOffset = recordsOffset + std::uint64_t(m_records.size());
         struct Distinct
         {
             std::uint64_t stringOffset;
@@ -102,16 +102,16 @@ public:
             std::uint64_t listOffset;
         };
         std::vector<Distinct> distinct;
-        for (std::size_t i = 0; i < keys_.size();) {
+        for (std::size_t i = 0; i < m_keys.size();) {
             std::size_t j = i;
-            while (j < keys_.size() && keys_[j].key == keys_[i].key)
+            while (j < m_keys.size() && m_keys[j].key == m_keys[i].key)
                 ++j;
-            distinct.push_back({std::uint64_t(strings.size()), std::uint32_t(keys_[i].key.size()),
+            distinct.push_back({std::uint64_t(strings.size()), std::uint32_t(m_keys[i].key.size()),
                                 listsOffset + std::uint64_t(lists.size())});
-            strings.append(keys_[i].key);
+            strings.append(m_keys[i].key);
             appendU32(lists, std::uint32_t(j - i));
             for (std::size_t k = i; k < j; ++k)
-                appendU64(lists, recordsOffset + recordOffsets_[keys_[k].record]);
+                appendU64(lists, recordsOffset + m_recordOffsets[m_keys[k].record]);
             i = j;
         }
         const std::uint64_t stringsOffset = listsOffset + std::uint64_t(lists.size());
@@ -128,7 +128,7 @@ public:
         appendU32(header, kVersion);
         appendU32(header, std::uint32_t(source));
         appendU32(header, std::uint32_t(distinct.size()));
-        appendU32(header, std::uint32_t(recordOffsets_.size()));
+        appendU32(header, std::uint32_t(m_recordOffsets.size()));
         appendU64(header, tableOffset);
         appendU64(header, fileSize);
         appendU64(header, metaOffset);
@@ -139,7 +139,7 @@ public:
         if (!file.open(QIODevice::WriteOnly))
             throw DictionaryError(
                 QStringLiteral("The dictionary file %1 cannot be written (%2).").arg(path, file.errorString()));
-        for (const QByteArray* part : {&header, &meta, &records_, &lists, &strings, &table})
+        for (const QByteArray* part : {&header, &meta, &m_records, &lists, &strings, &table})
             file.write(*part);
         if (!file.commit())
             throw DictionaryError(
@@ -152,9 +152,9 @@ private:
         QByteArray key;
         std::uint32_t record;
     };
-    QByteArray records_;
-    std::vector<std::uint64_t> recordOffsets_;
-    std::vector<Key> keys_;
+    QByteArray m_records;
+    std::vector<std::uint64_t> m_recordOffsets;
+    std::vector<Key> m_keys;
 };
 
 // "個|个[ge4]" as CC-CEDICT writes a reference; one headword when both scripts agree.

@@ -19,44 +19,44 @@ class MappedDictionary final : public DictionaryFile
 public:
     explicit MappedDictionary(const QString& path);
 
-    DictionarySource source() const override { return source_; }
-    QString sourceLanguage() const override { return sourceLanguage_; }
-    QString targetLanguage() const override { return targetLanguage_; }
-    QString name() const override { return name_; }
+    DictionarySource source() const override { return m_source; }
+    QString sourceLanguage() const override { return m_sourceLanguage; }
+    QString targetLanguage() const override { return m_targetLanguage; }
+    QString name() const override { return m_name; }
     QList<DictionaryRecord> lookup(const QString& text, qsizetype maxRecords) const override;
     bool contains(const QString& text) const override;
 
 private:
     [[noreturn]] void fail(const QString& what) const
     {
-        throw DictionaryError(QStringLiteral("The dictionary file %1 %2.").arg(path_, what));
+        throw DictionaryError(QStringLiteral("The dictionary file %1 %2.").arg(m_path, what));
     }
     [[noreturn]] void corrupt() const { fail(QStringLiteral("is corrupt or cut short")); }
     // The bounds-checked reads: each throws when [offset, offset + size) is not in the file.
     void check(std::uint64_t offset, std::uint64_t size) const
     {
-        if (offset > size_ || size > size_ - offset)
+        if (offset > m_size || size > m_size - offset)
             corrupt();
     }
     std::uint32_t u32(std::uint64_t offset) const
     {
         check(offset, 4);
         std::uint32_t v;
-        std::memcpy(&v, data_ + offset, 4);
+        std::memcpy(&v, m_data + offset, 4);
         return qFromLittleEndian(v);
     }
     std::uint64_t u64(std::uint64_t offset) const
     {
         check(offset, 8);
         std::uint64_t v;
-        std::memcpy(&v, data_ + offset, 8);
+        std::memcpy(&v, m_data + offset, 8);
         return qFromLittleEndian(v);
     }
     QByteArray bytes(std::uint64_t& offset) const
     {
         const std::uint32_t length = u32(offset);
         check(offset + 4, length);
-        QByteArray b(reinterpret_cast<const char*>(data_ + offset + 4), qsizetype(length));
+        QByteArray b(reinterpret_cast<const char*>(m_data + offset + 4), qsizetype(length));
         offset += 4 + std::uint64_t(length);
         return b;
     }
@@ -65,53 +65,53 @@ private:
     DictionaryRecord record(std::uint64_t offset) const;
     const DictzipFile& dictzip() const;
 
-    QString path_;
-    QFile file_;
-    const uchar* data_ = nullptr;
-    std::uint64_t size_ = 0;
-    DictionarySource source_ = DictionarySource::CcCedict;
-    std::uint32_t keyCount_ = 0;
-    std::uint64_t keyTable_ = 0;
-    QString sourceLanguage_, targetLanguage_, name_, dictzipPath_;
-    mutable std::mutex dictzipMutex_;
-    mutable std::unique_ptr<DictzipFile> dictzip_;
+    QString m_path;
+    QFile m_file;
+    const uchar* m_data = nullptr;
+    std::uint64_t m_size = 0;
+    DictionarySource m_source = DictionarySource::CcCedict;
+    std::uint32_t m_keyCount = 0;
+    std::uint64_t m_keyTable = 0;
+    QString m_sourceLanguage, m_targetLanguage, m_name, m_dictzipPath;
+    mutable std::mutex m_dictzipMutex;
+    mutable std::unique_ptr<DictzipFile> m_dictzip;
 };
 
-MappedDictionary::MappedDictionary(const QString& path) : path_(path), file_(path)
+MappedDictionary::MappedDictionary(const QString& path) : m_path(path), m_file(path)
 {
     using namespace dictionaryformat;
-    if (!file_.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot be opened (%1)").arg(file_.errorString()));
-    size_ = std::uint64_t(file_.size());
-    if (size_ < kHeaderSize)
+    if (!m_file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot be opened (%1)").arg(m_file.errorString()));
+    m_size = std::uint64_t(m_file.size());
+    if (m_size < kHeaderSize)
         fail(QStringLiteral("is too short to be a dictionary"));
-    data_ = file_.map(0, qint64(size_));
-    if (!data_)
-        fail(QStringLiteral("cannot be mapped (%1)").arg(file_.errorString()));
-    if (std::memcmp(data_, kMagic, sizeof kMagic) != 0)
+    m_data = m_file.map(0, qint64(m_size));
+    if (!m_data)
+        fail(QStringLiteral("cannot be mapped (%1)").arg(m_file.errorString()));
+    if (std::memcmp(m_data, kMagic, sizeof kMagic) != 0)
         fail(QStringLiteral("is not a converted dictionary"));
     if (u32(8) != kVersion)
         fail(QStringLiteral("has a format version this program does not read"));
     const std::uint32_t source = u32(12);
     if (source > std::uint32_t(DictionarySource::FreeDict))
         corrupt();
-    source_ = DictionarySource(source);
-    keyCount_ = u32(16);
-    keyTable_ = u64(24);
-    if (u64(32) != size_)
+    m_source = DictionarySource(source);
+    m_keyCount = u32(16);
+    m_keyTable = u64(24);
+    if (u64(32) != m_size)
         corrupt();
-    check(keyTable_, std::uint64_t(keyCount_) * kKeyEntrySize);
+    check(m_keyTable, std::uint64_t(m_keyCount) * kKeyEntrySize);
     std::uint64_t meta = u64(40);
     const std::uint64_t metaEnd = meta + u32(48);
     check(meta, metaEnd - meta);
-    sourceLanguage_ = QString::fromUtf8(bytes(meta));
-    targetLanguage_ = QString::fromUtf8(bytes(meta));
-    name_ = QString::fromUtf8(bytes(meta));
-    dictzipPath_ = QString::fromUtf8(bytes(meta));
+    m_sourceLanguage = QString::fromUtf8(bytes(meta));
+    m_targetLanguage = QString::fromUtf8(bytes(meta));
+    m_name = QString::fromUtf8(bytes(meta));
+    m_dictzipPath = QString::fromUtf8(bytes(meta));
     if (meta > metaEnd)
         corrupt();
-    if (source_ == DictionarySource::FreeDict && QDir::isRelativePath(dictzipPath_))
-        dictzipPath_ = QFileInfo(path_).dir().filePath(dictzipPath_);
+    if (m_source == DictionarySource::FreeDict && QDir::isRelativePath(m_dictzipPath))
+        m_dictzipPath = QFileInfo(m_path).dir().filePath(m_dictzipPath);
 }
 
 qint64 MappedDictionary::find(const QString& text) const
@@ -119,14 +119,14 @@ qint64 MappedDictionary::find(const QString& text) const
     const QByteArray key = DictionaryKey(text).toUtf8();
     if (key.isEmpty())
         return -1;
-    qint64 low = 0, high = qint64(keyCount_);
+    qint64 low = 0, high = qint64(m_keyCount);
     while (low < high) {
         const qint64 middle = low + (high - low) / 2;
-        const std::uint64_t entry = keyTable_ + std::uint64_t(middle) * dictionaryformat::kKeyEntrySize;
+        const std::uint64_t entry = m_keyTable + std::uint64_t(middle) * dictionaryformat::kKeyEntrySize;
         const std::uint64_t offset = u64(entry);
         const std::uint32_t length = u32(entry + 8);
         check(offset, length);
-        const int order = std::memcmp(data_ + offset, key.constData(), std::min<std::size_t>(length, key.size()));
+        const int order = std::memcmp(m_data + offset, key.constData(), std::min<std::size_t>(length, key.size()));
         const bool less = order < 0 || (order == 0 && length < std::uint64_t(key.size()));
         const bool equal = order == 0 && length == std::uint64_t(key.size());
         if (equal)
@@ -141,10 +141,10 @@ qint64 MappedDictionary::find(const QString& text) const
 
 const DictzipFile& MappedDictionary::dictzip() const
 {
-    std::lock_guard lock(dictzipMutex_);
-    if (!dictzip_)
-        dictzip_ = std::make_unique<DictzipFile>(dictzipPath_);
-    return *dictzip_;
+    std::lock_guard lock(m_dictzipMutex);
+    if (!m_dictzip)
+        m_dictzip = std::make_unique<DictzipFile>(m_dictzipPath);
+    return *m_dictzip;
 }
 
 DictionaryRecord MappedDictionary::record(std::uint64_t offset) const
@@ -158,7 +158,7 @@ DictionaryRecord MappedDictionary::record(std::uint64_t offset) const
     for (std::uint32_t i = 0; i < count; ++i)
         raw.append(bytes(offset));
     DictionaryRecord record;
-    if (source_ == DictionarySource::FreeDict) {
+    if (m_source == DictionarySource::FreeDict) {
         if (raw.size() != 2 || raw[1].size() != qsizetype(dictionaryformat::kFreeDictSpanSize))
             corrupt();
         std::uint64_t textOffset;
@@ -179,7 +179,7 @@ QList<DictionaryRecord> MappedDictionary::lookup(const QString& text, qsizetype 
     const qint64 index = find(text);
     if (index < 0)
         return {};
-    const std::uint64_t entry = keyTable_ + std::uint64_t(index) * dictionaryformat::kKeyEntrySize;
+    const std::uint64_t entry = m_keyTable + std::uint64_t(index) * dictionaryformat::kKeyEntrySize;
     const std::uint64_t list = u64(entry + 16);
     const std::uint32_t count = u32(list);
     check(list + 4, std::uint64_t(count) * 8);

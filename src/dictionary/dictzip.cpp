@@ -13,19 +13,19 @@ std::uint16_t le16(const uchar* p)
 }
 } // namespace
 
-DictzipFile::DictzipFile(const QString& path) : path_(path), file_(path)
+DictzipFile::DictzipFile(const QString& path) : m_path(path), m_file(path)
 {
-    if (!file_.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot be opened (%1)").arg(file_.errorString()));
-    size_ = std::uint64_t(file_.size());
-    if (size_ < 18)
+    if (!m_file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot be opened (%1)").arg(m_file.errorString()));
+    m_size = std::uint64_t(m_file.size());
+    if (m_size < 18)
         fail(QStringLiteral("is too short to be a dictzip file"));
-    data_ = file_.map(0, qint64(size_));
-    if (!data_)
-        fail(QStringLiteral("cannot be mapped (%1)").arg(file_.errorString()));
+    m_data = m_file.map(0, qint64(m_size));
+    if (!m_data)
+        fail(QStringLiteral("cannot be mapped (%1)").arg(m_file.errorString()));
 
     // The gzip header: ID1 ID2 CM FLG MTIME(4) XFL OS, then the optional fields FLG names.
-    const uchar* p = data_;
+    const uchar* p = m_data;
     if (p[0] != 0x1f || p[1] != 0x8b || p[2] != 8)
         fail(QStringLiteral("is not a gzip file"));
     const uchar flags = p[3];
@@ -35,7 +35,7 @@ DictzipFile::DictzipFile(const QString& path) : path_(path), file_(path)
     const std::uint64_t extraLength = le16(p + pos);
     pos += 2;
     const std::uint64_t extraEnd = pos + extraLength;
-    if (extraEnd > size_)
+    if (extraEnd > m_size)
         fail(QStringLiteral("is cut short in its header"));
     bool found = false;
     while (pos + 4 <= extraEnd) {
@@ -48,13 +48,13 @@ DictzipFile::DictzipFile(const QString& path) : path_(path), file_(path)
             if (length < 6)
                 fail(QStringLiteral("has a corrupt dictzip chunk table"));
             const std::uint16_t version = le16(p + pos);
-            chunkLength_ = le16(p + pos + 2);
+            m_chunkLength = le16(p + pos + 2);
             const std::uint64_t count = le16(p + pos + 4);
-            if (version != 1 || chunkLength_ == 0 || length < 6 + 2 * count)
+            if (version != 1 || m_chunkLength == 0 || length < 6 + 2 * count)
                 fail(QStringLiteral("has a corrupt dictzip chunk table"));
-            chunkStarts_.resize(count + 1);
+            m_chunkStarts.resize(count + 1);
             for (std::uint64_t i = 0; i < count; ++i)
-                chunkStarts_[i + 1] = le16(p + pos + 6 + 2 * i);
+                m_chunkStarts[i + 1] = le16(p + pos + 6 + 2 * i);
             found = true;
         }
         pos += length;
@@ -66,33 +66,33 @@ DictzipFile::DictzipFile(const QString& path) : path_(path), file_(path)
     for (const uchar flag : {uchar(0x08), uchar(0x10)}) {
         if (!(flags & flag))
             continue;
-        while (pos < size_ && p[pos] != 0)
+        while (pos < m_size && p[pos] != 0)
             ++pos;
         ++pos;
     }
     if (flags & 0x02)
         pos += 2;
-    if (pos > size_)
+    if (pos > m_size)
         fail(QStringLiteral("is cut short in its header"));
-    chunkStarts_[0] = pos;
-    for (std::size_t i = 1; i < chunkStarts_.size(); ++i)
-        chunkStarts_[i] += chunkStarts_[i - 1];
+    m_chunkStarts[0] = pos;
+    for (std::size_t i = 1; i < m_chunkStarts.size(); ++i)
+        m_chunkStarts[i] += m_chunkStarts[i - 1];
     // The chunks themselves are read with pread: what a lookup reads stays in the page
     // cache instead of the process's resident memory, and a file cut short after it was
     // opened is an error in words rather than a SIGBUS.
-    file_.unmap(const_cast<uchar*>(data_));
-    data_ = nullptr;
+    m_file.unmap(const_cast<uchar*>(m_data));
+    m_data = nullptr;
 }
 
 void DictzipFile::fail(const QString& what) const
 {
-    throw DictionaryError(QStringLiteral("The dictionary text %1 %2.").arg(path_, what));
+    throw DictionaryError(QStringLiteral("The dictionary text %1 %2.").arg(m_path, what));
 }
 
 QByteArray DictzipFile::inflateChunk(std::size_t index, std::uint32_t needed) const
 {
-    const std::uint64_t start = chunkStarts_[index], end = chunkStarts_[index + 1];
-    if (end > size_)
+    const std::uint64_t start = m_chunkStarts[index], end = m_chunkStarts[index + 1];
+    if (end > m_size)
         fail(QStringLiteral("is cut short"));
     // Only the chunk's first `needed` bytes: inflating stops there.
     QByteArray out(qsizetype(needed), Qt::Uninitialized);
@@ -100,7 +100,7 @@ QByteArray DictzipFile::inflateChunk(std::size_t index, std::uint32_t needed) co
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         fail(QStringLiteral("cannot be inflated"));
     QByteArray compressed(qsizetype(end - start), Qt::Uninitialized);
-    if (::pread(file_.handle(), compressed.data(), std::size_t(compressed.size()), off_t(start)) != compressed.size())
+    if (::pread(m_file.handle(), compressed.data(), std::size_t(compressed.size()), off_t(start)) != compressed.size())
         fail(QStringLiteral("is cut short"));
     stream.next_in = reinterpret_cast<Bytef*>(compressed.data());
     stream.avail_in = uInt(compressed.size());
@@ -119,34 +119,34 @@ QByteArray DictzipFile::inflateChunk(std::size_t index, std::uint32_t needed) co
 QByteArray DictzipFile::cachedChunk(std::size_t index, std::uint32_t needed) const
 {
     {
-        std::lock_guard lock(cacheMutex_);
-        for (const CachedChunk& cached : cache_) {
+        std::lock_guard lock(m_cacheMutex);
+        for (const CachedChunk& cached : m_cache) {
             if (cached.index == index && std::uint64_t(cached.bytes.size()) >= needed)
                 return cached.bytes;
         }
     }
     const QByteArray bytes = inflateChunk(index, needed);
-    std::lock_guard lock(cacheMutex_);
-    if (cache_.size() >= kCachedChunks)
-        cache_.erase(cache_.begin());
-    cache_.push_back({index, bytes});
+    std::lock_guard lock(m_cacheMutex);
+    if (m_cache.size() >= kCachedChunks)
+        m_cache.erase(m_cache.begin());
+    m_cache.push_back({index, bytes});
     return bytes;
 }
 
 QByteArray DictzipFile::read(std::uint64_t offset, std::uint32_t length) const
 {
-    const std::size_t chunkCount = chunkStarts_.size() - 1;
+    const std::size_t chunkCount = m_chunkStarts.size() - 1;
     if (length == 0)
         return {};
     const std::uint64_t last = offset + length - 1;
-    if (offset / chunkLength_ >= chunkCount || last / chunkLength_ >= chunkCount)
+    if (offset / m_chunkLength >= chunkCount || last / m_chunkLength >= chunkCount)
         fail(QStringLiteral("is shorter than its index says"));
     QByteArray text;
     text.reserve(qsizetype(length));
-    for (std::size_t chunk = offset / chunkLength_; chunk <= last / chunkLength_; ++chunk) {
-        const std::uint64_t chunkStart = std::uint64_t(chunk) * chunkLength_;
+    for (std::size_t chunk = offset / m_chunkLength; chunk <= last / m_chunkLength; ++chunk) {
+        const std::uint64_t chunkStart = std::uint64_t(chunk) * m_chunkLength;
         const std::uint64_t from = std::max(offset, chunkStart) - chunkStart;
-        const std::uint64_t to = std::min(last + 1, chunkStart + chunkLength_) - chunkStart;
+        const std::uint64_t to = std::min(last + 1, chunkStart + m_chunkLength) - chunkStart;
         const QByteArray bytes = cachedChunk(chunk, std::uint32_t(to));
         text.append(bytes.constData() + from, qsizetype(to - from));
     }

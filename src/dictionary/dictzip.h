@@ -27,13 +27,13 @@ private:
     QByteArray inflateChunk(std::size_t index, std::uint32_t needed) const;
     [[noreturn]] void fail(const QString& what) const;
 
-    QString path_;
-    QFile file_;
-    const uchar* data_ = nullptr; // the header, while the constructor reads it
-    std::uint64_t size_ = 0;
-    std::uint32_t chunkLength_ = 0;
+    QString m_path;
+    QFile m_file;
+    const uchar* m_data = nullptr; // the header, while the constructor reads it
+    std::uint64_t m_size = 0;
+    std::uint32_t m_chunkLength = 0;
     // Offset of each chunk in the file, and one past the last one.
-    std::vector<std::uint64_t> chunkStarts_;
+    std::vector<std::uint64_t> m_chunkStarts;
 
     // The chunks read last (a word with several entries is often looked up again).
     struct CachedChunk
@@ -42,6 +42,6 @@ private:
         QByteArray bytes;
     };
     static constexpr std::size_t kCachedChunks = 32;
-    mutable std::mutex cacheMutex_;
-    mutable std::vector<CachedChunk> cache_;
+    mutable std::mutex m_cacheMutex;
+    mutable std::vector<CachedChunk> m_cache;
 };

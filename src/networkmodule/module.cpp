@@ -52,7 +52,6 @@ public:
     {
         if (!m_webFormHttp) {
             m_webFormHttp = new QNetworkAccessManager(&m_owner);
-            m_webFormHttp->setObjectName(QStringLiteral("IdHTTP1"));
             m_webFormHttp->setCookieJar(new QNetworkCookieJar(m_webFormHttp));
             m_webFormHttp->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
             m_webFormHttp->setProxy(NetworkProxyFor(m_webFormProxy));
@@ -63,10 +62,8 @@ public:
 private:
     QNetworkAccessManager& jsonHttp()
     {
-        if (!m_jsonHttp) {
+        if (!m_jsonHttp)
             m_jsonHttp = new QNetworkAccessManager(&m_owner);
-            m_jsonHttp->setObjectName(QStringLiteral("FHttpReq"));
-        }
         return *m_jsonHttp;
     }
 

@@ -21,7 +21,7 @@ public:
     explicit TFrm_About(QWidget* parent = nullptr);
     ~TFrm_About() override;
 
-    Ui::TFrm_About& controls() { return *ui; }
+    Ui::TFrm_About& controls() { return *m_ui; }
 
     // Handlers
     void Label8Click();
@@ -37,7 +37,7 @@ private:
     void FormCreate();
     void openLink(QuickLink link);
 
-    std::unique_ptr<Ui::TFrm_About> ui;
+    std::unique_ptr<Ui::TFrm_About> m_ui;
 };
 
 // The dialog while it is open, else null.

@@ -43,31 +43,31 @@ bool HasAllWords(const HistoryEntry& entry, const QStringList& words)
 
 } // namespace
 
-TFrm_History::TFrm_History(HistoryRecorder& recorder, QWidget* parent)
+HistoryWindow::HistoryWindow(HistoryRecorder& recorder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFrm_History>()), m_recorder(recorder), m_history(new HistoryModel(this)),
+      m_ui(std::make_unique<Ui::HistoryWindow>()), m_recorder(recorder), m_history(new HistoryModel(this)),
       m_wordBook(new HistoryModel(this)), m_searchDelay(new QTimer(this))
 {
-    ui->setupUi(this);
-    ui->lbl_Notice->hide();
-    setUpView(ui->tbl_History, m_history);
-    setUpView(ui->tbl_WordBook, m_wordBook);
-    ui->edt_Search->installEventFilter(this);
+    m_ui->setupUi(this);
+    m_ui->lbl_Notice->hide();
+    setUpView(m_ui->tbl_History, m_history);
+    setUpView(m_ui->tbl_WordBook, m_wordBook);
+    m_ui->edt_Search->installEventFilter(this);
 
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(kSearchDelayMs);
-    connect(m_searchDelay, &QTimer::timeout, this, &TFrm_History::reload);
-    connect(ui->edt_Search, &QLineEdit::textChanged, m_searchDelay, qOverload<>(&QTimer::start));
-    connect(ui->tab_Views, &QTabWidget::currentChanged, this, &TFrm_History::updateButtons);
+    connect(m_searchDelay, &QTimer::timeout, this, &HistoryWindow::reload);
+    connect(m_ui->edt_Search, &QLineEdit::textChanged, m_searchDelay, qOverload<>(&QTimer::start));
+    connect(m_ui->tab_Views, &QTabWidget::currentChanged, this, &HistoryWindow::updateButtons);
 
-    connect(ui->btn_UseAgain, &QPushButton::clicked, this, &TFrm_History::btn_UseAgainClick);
-    connect(ui->btn_Star, &QPushButton::clicked, this, &TFrm_History::btn_StarClick);
-    connect(ui->btn_Delete, &QPushButton::clicked, this, &TFrm_History::btn_DeleteClick);
-    connect(ui->btn_ClearHistory, &QPushButton::clicked, this, &TFrm_History::btn_ClearHistoryClick);
-    connect(ui->btn_ExportAnki, &QPushButton::clicked, this, &TFrm_History::btn_ExportAnkiClick);
-    connect(ui->btn_ExportCsv, &QPushButton::clicked, this, &TFrm_History::btn_ExportCsvClick);
-    connect(ui->btn_Close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->btn_UseAgain, &QPushButton::clicked, this, &HistoryWindow::useAgain);
+    connect(m_ui->btn_Star, &QPushButton::clicked, this, &HistoryWindow::toggleStar);
+    connect(m_ui->btn_Delete, &QPushButton::clicked, this, &HistoryWindow::deleteSelected);
+    connect(m_ui->btn_ClearHistory, &QPushButton::clicked, this, &HistoryWindow::clearHistory);
+    connect(m_ui->btn_ExportAnki, &QPushButton::clicked, this, &HistoryWindow::exportAnki);
+    connect(m_ui->btn_ExportCsv, &QPushButton::clicked, this, &HistoryWindow::exportCsv);
+    connect(m_ui->btn_Close, &QPushButton::clicked, this, &QDialog::reject);
 
     // A translation made while the window is open shows up in it.
     connect(&m_recorder, &HistoryRecorder::recorded, this, [this] {
@@ -80,9 +80,9 @@ TFrm_History::TFrm_History(HistoryRecorder& recorder, QWidget* parent)
     new CentreOnceFramed(*this);
 }
 
-TFrm_History::~TFrm_History() = default;
+HistoryWindow::~HistoryWindow() = default;
 
-void TFrm_History::setUpView(QTableView* view, HistoryModel* model)
+void HistoryWindow::setUpView(QTableView* view, HistoryModel* model)
 {
     view->setModel(model);
     QHeaderView* header = view->horizontalHeader();
@@ -95,26 +95,26 @@ void TFrm_History::setUpView(QTableView* view, HistoryModel* model)
     view->installEventFilter(this);
     connect(view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() != HistoryModel::StarColumn)
-            btn_UseAgainClick();
+            useAgain();
     });
-    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrm_History::updateButtons);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryWindow::updateButtons);
     connect(model, &HistoryModel::starToggled, this, [this](qint64 id, bool starred) {
         changeStore([id, starred](HistoryStore& store) { return store.setStarred(id, starred); });
     });
-    connect(model, &QAbstractItemModel::modelReset, this, &TFrm_History::updateButtons);
+    connect(model, &QAbstractItemModel::modelReset, this, &HistoryWindow::updateButtons);
 }
 
-QTableView* TFrm_History::currentView() const
+QTableView* HistoryWindow::currentView() const
 {
-    return ui->tab_Views->currentWidget() == ui->page_WordBook ? ui->tbl_WordBook : ui->tbl_History;
+    return m_ui->tab_Views->currentWidget() == m_ui->page_WordBook ? m_ui->tbl_WordBook : m_ui->tbl_History;
 }
 
-HistoryModel* TFrm_History::currentModel() const
+HistoryModel* HistoryWindow::currentModel() const
 {
-    return currentView() == ui->tbl_WordBook ? m_wordBook : m_history;
+    return currentView() == m_ui->tbl_WordBook ? m_wordBook : m_history;
 }
 
-std::optional<HistoryEntry> TFrm_History::selectedEntry() const
+std::optional<HistoryEntry> HistoryWindow::selectedEntry() const
 {
     const QModelIndex current = currentView()->selectionModel()->currentIndex();
     if (!current.isValid())
@@ -122,11 +122,11 @@ std::optional<HistoryEntry> TFrm_History::selectedEntry() const
     return currentModel()->entry(current.row());
 }
 
-void TFrm_History::reload()
+void HistoryWindow::reload()
 {
     m_searchDelay->stop();
     const quint64 generation = ++m_generation;
-    const QString words = ui->edt_Search->text().simplified();
+    const QString words = m_ui->edt_Search->text().simplified();
     m_recorder.withStore(
         [words](HistoryStore& store) {
             HistoryLists lists;
@@ -145,10 +145,10 @@ void TFrm_History::reload()
             if (generation != m_generation)
                 return;
             const auto lists = answer.value<HistoryLists>();
-            ui->lbl_Notice->setText(lists.notice);
-            ui->lbl_Notice->setVisible(!lists.notice.isEmpty());
-            const std::pair<QTableView*, const QList<HistoryEntry>*> views[] = {{ui->tbl_History, &lists.history},
-                                                                                {ui->tbl_WordBook, &lists.wordBook}};
+            m_ui->lbl_Notice->setText(lists.notice);
+            m_ui->lbl_Notice->setVisible(!lists.notice.isEmpty());
+            const std::pair<QTableView*, const QList<HistoryEntry>*> views[] = {{m_ui->tbl_History, &lists.history},
+                                                                                {m_ui->tbl_WordBook, &lists.wordBook}};
             for (const auto& [view, entries] : views) {
                 // The same translation stays selected; where it is gone, the one now in its row.
                 auto* model = static_cast<HistoryModel*>(view->model());
@@ -169,7 +169,7 @@ void TFrm_History::reload()
         });
 }
 
-void TFrm_History::changeStore(const std::function<bool(HistoryStore&)>& change)
+void HistoryWindow::changeStore(const std::function<bool(HistoryStore&)>& change)
 {
     // Nothing comes back when the change was made, the store's notice when it was not.
     m_recorder.withStore(
@@ -184,30 +184,30 @@ void TFrm_History::changeStore(const std::function<bool(HistoryStore&)>& change)
         });
 }
 
-void TFrm_History::updateButtons()
+void HistoryWindow::updateButtons()
 {
     const std::optional<HistoryEntry> entry = selectedEntry();
-    ui->btn_UseAgain->setEnabled(entry.has_value());
-    ui->btn_Star->setEnabled(entry.has_value());
-    ui->btn_Delete->setEnabled(entry.has_value());
-    ui->btn_Star->setText(entry && entry->starred ? tr("Remove from word &book") : tr("Add to word &book"));
+    m_ui->btn_UseAgain->setEnabled(entry.has_value());
+    m_ui->btn_Star->setEnabled(entry.has_value());
+    m_ui->btn_Delete->setEnabled(entry.has_value());
+    m_ui->btn_Star->setText(entry && entry->starred ? tr("Remove from word &book") : tr("Add to word &book"));
 }
 
-void TFrm_History::retranslate()
+void HistoryWindow::retranslate()
 {
-    ui->retranslateUi(this);
+    m_ui->retranslateUi(this);
     m_history->retranslate();
     m_wordBook->retranslate();
     updateButtons();
 }
 
-void TFrm_History::btn_UseAgainClick()
+void HistoryWindow::useAgain()
 {
     if (const std::optional<HistoryEntry> entry = selectedEntry())
         Q_EMIT entryChosen(*entry);
 }
 
-void TFrm_History::btn_StarClick()
+void HistoryWindow::toggleStar()
 {
     const QModelIndex current = currentView()->selectionModel()->currentIndex();
     if (!current.isValid())
@@ -216,7 +216,7 @@ void TFrm_History::btn_StarClick()
     updateButtons();
 }
 
-void TFrm_History::btn_DeleteClick()
+void HistoryWindow::deleteSelected()
 {
     const std::optional<HistoryEntry> entry = selectedEntry();
     if (!entry)
@@ -225,7 +225,7 @@ void TFrm_History::btn_DeleteClick()
     changeStore([id](HistoryStore& store) { return store.remove(id); });
 }
 
-void TFrm_History::btn_ClearHistoryClick()
+void HistoryWindow::clearHistory()
 {
     QMessageBox question(QMessageBox::Question, windowTitle(),
                          tr("Clear the history? The translations in the word book are kept."),
@@ -236,17 +236,17 @@ void TFrm_History::btn_ClearHistoryClick()
     changeStore([](HistoryStore& store) { return store.clear(); });
 }
 
-void TFrm_History::btn_ExportAnkiClick()
+void HistoryWindow::exportAnki()
 {
     exportWordBook(ExportFormat::Anki);
 }
 
-void TFrm_History::btn_ExportCsvClick()
+void HistoryWindow::exportCsv()
 {
     exportWordBook(ExportFormat::Csv);
 }
 
-void TFrm_History::exportWordBook(ExportFormat format)
+void HistoryWindow::exportWordBook(ExportFormat format)
 {
     const bool anki = format == ExportFormat::Anki;
     // Qt's own dialog, as the program's other file dialogs.
@@ -284,14 +284,14 @@ void TFrm_History::exportWordBook(ExportFormat format)
         });
 }
 
-bool TFrm_History::eventFilter(QObject* watched, QEvent* event)
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool press = event->type() == QEvent::KeyPress;
     if (!press && event->type() != QEvent::KeyRelease)
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (watched == ui->edt_Search) {
+    if (watched == m_ui->edt_Search) {
         // Down goes from the search box into the list.
         if (press && plain && key->key() == Qt::Key_Down) {
             currentView()->setFocus(Qt::TabFocusReason);
@@ -299,35 +299,35 @@ bool TFrm_History::eventFilter(QObject* watched, QEvent* event)
         }
         return QDialog::eventFilter(watched, event);
     }
-    if ((watched != ui->tbl_History && watched != ui->tbl_WordBook) || !plain)
+    if ((watched != m_ui->tbl_History && watched != m_ui->tbl_WordBook) || !plain)
         return QDialog::eventFilter(watched, event);
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (press)
-            btn_UseAgainClick();
+            useAgain();
         return true;
     case Qt::Key_Delete:
         if (press)
-            btn_DeleteClick();
+            deleteSelected();
         return true;
     case Qt::Key_Space:
         // Both press and release: the check box of a star cell would take the release.
         if (press && !key->isAutoRepeat())
-            btn_StarClick();
+            toggleStar();
         return true;
     default:
         return QDialog::eventFilter(watched, event);
     }
 }
 
-void TFrm_History::showEvent(QShowEvent* event)
+void HistoryWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     reload();
 }
 
-void TFrm_History::changeEvent(QEvent* event)
+void HistoryWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();

@@ -14,7 +14,7 @@ class QTableView;
 class QTimer;
 
 namespace Ui {
-class TFrm_History;
+class HistoryWindow;
 }
 
 // The history window: the translations kept, newest first, found again by words as they
@@ -23,16 +23,16 @@ class TFrm_History;
 // entryChosen(); Delete removes it, Space stars it or takes the star away. Every query
 // runs on the recorder's worker: the window never waits for the database. The texts
 // follow the interface language in force.
-class TFrm_History final : public QDialog
+class HistoryWindow final : public QDialog
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TFrm_History)
+    Q_DISABLE_COPY_MOVE(HistoryWindow)
 
 public:
-    TFrm_History(HistoryRecorder& recorder, QWidget* parent);
-    ~TFrm_History() override;
+    HistoryWindow(HistoryRecorder& recorder, QWidget* parent);
+    ~HistoryWindow() override;
 
-    Ui::TFrm_History& controls() { return *ui; }
+    Ui::HistoryWindow& controls() { return *m_ui; }
 
     // Reads the lists again from the store (done on its own when shown, on a new
     // translation recorded and after each change made here).
@@ -41,13 +41,13 @@ public:
     // The translation selected in the list shown, if any.
     std::optional<HistoryEntry> selectedEntry() const;
 
-    // Handlers
-    void btn_UseAgainClick();
-    void btn_StarClick();
-    void btn_DeleteClick();
-    void btn_ClearHistoryClick();
-    void btn_ExportAnkiClick();
-    void btn_ExportCsvClick();
+    // What the buttons and keys do.
+    void useAgain();       // hands the selected translation back (entryChosen)
+    void toggleStar();     // puts it into the word book or takes it out
+    void deleteSelected(); // removes it from the history
+    void clearHistory();   // after asking; the word book stays
+    void exportAnki();
+    void exportCsv();
 
 Q_SIGNALS:
     // The user chose a translation to use again.
@@ -77,7 +77,7 @@ private:
     void changeStore(const std::function<bool(HistoryStore&)>& change);
     void exportWordBook(ExportFormat format);
 
-    std::unique_ptr<Ui::TFrm_History> ui;
+    std::unique_ptr<Ui::HistoryWindow> m_ui;
     HistoryRecorder& m_recorder;
     HistoryModel* m_history = nullptr;
     HistoryModel* m_wordBook = nullptr;

@@ -21,7 +21,7 @@ InterfaceTexts InterfaceTexts::current()
     return t;
 }
 
-void InstallInterfaceTranslator(bool aIsEnglish)
+void InstallInterfaceTranslator(bool english)
 {
     // The program's own texts, and Qt's (standard buttons, the file dialog, the edit
     // menus) from the system's Qt translations.
@@ -37,7 +37,7 @@ void InstallInterfaceTranslator(bool aIsEnglish)
     }
     for (QTranslator* translator : {chinese, qtChinese}) {
         QCoreApplication::removeTranslator(translator);
-        if (!aIsEnglish)
+        if (!english)
             QCoreApplication::installTranslator(translator);
     }
 }

@@ -28,4 +28,4 @@ public:
 
 // Installs the Chinese translator, or removes it for English. Every widget then gets a
 // LanguageChange event.
-void InstallInterfaceTranslator(bool aIsEnglish);
+void InstallInterfaceTranslator(bool english);

@@ -84,7 +84,7 @@ void LanguageList::remeasure()
 }
 
 void FillLanguageLists(QComboBox& source, QComboBox& target, const LanguageRecords& records,
-                       const InterfaceTexts& texts, bool aIsEnglish)
+                       const InterfaceTexts& texts, bool english)
 {
     // Only "activated" is the user's choice; the blockers also keep "currentIndexChanged"
     // quiet while the lists are rebuilt.
@@ -96,7 +96,7 @@ void FillLanguageLists(QComboBox& source, QComboBox& target, const LanguageRecor
     source.addItem(texts.TxtEnToZh);
     source.addItem(texts.TxtZhToEn);
     for (const auto& record : records) {
-        const QString shown = aIsEnglish ? record->EName : record->CName;
+        const QString shown = english ? record->EName : record->CName;
         const QVariant data = QVariant::fromValue(static_cast<const TTransLan*>(record.get()));
         source.addItem(shown, data);
         if (record->CName != QStringView(kUnknownCName))

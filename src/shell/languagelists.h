@@ -44,7 +44,7 @@ inline constexpr int kDefaultSourceEntry = 5;
 // record in the source list, one per record but the unknown one in the target list, the
 // same record object behind both. Selects the defaults without raising selection events.
 void FillLanguageLists(QComboBox& source, QComboBox& target, const LanguageRecords& records,
-                       const InterfaceTexts& texts, bool aIsEnglish);
+                       const InterfaceTexts& texts, bool english);
 
 // The record behind a list entry, or nothing for an entry without one.
 const TTransLan* RecordAt(const QComboBox& list, int index);

@@ -280,7 +280,7 @@ void TFrm_Main::btn_servicesClick()
         if (FBusy)
             return;                      // not while a translation waits for its reply
         session().waitForOnlineSecret(); // show the stored key, not an empty box
-        const auto dialog = std::make_unique<TFrm_TranslationServices>(session(), this);
+        const auto dialog = std::make_unique<TranslationServicesDialog>(session(), this);
         dialog->exec();
     });
 }

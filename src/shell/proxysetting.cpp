@@ -19,16 +19,16 @@
 TFrm_ProxySetting::TFrm_ProxySetting(ProxyState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFrm_ProxySetting>()), m_state(state)
+      m_ui(std::make_unique<Ui::TFrm_ProxySetting>()), m_state(state)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     // Neither button is pressed by Enter: typing in a box and pressing Enter stores nothing.
-    ui->btn_ok->setAutoDefault(false);
-    ui->btn_close->setAutoDefault(false);
-    connect(ui->cb_IsProxy, &QCheckBox::toggled, this, &TFrm_ProxySetting::cb_IsProxyClick);
-    connect(ui->cb_IsIeProxy, &QCheckBox::toggled, this, &TFrm_ProxySetting::cb_IsIeProxyClick);
-    connect(ui->btn_ok, &QPushButton::clicked, this, &TFrm_ProxySetting::btn_okClick);
-    connect(ui->btn_close, &QPushButton::clicked, this, &TFrm_ProxySetting::btn_closeClick);
+    m_ui->btn_ok->setAutoDefault(false);
+    m_ui->btn_close->setAutoDefault(false);
+    connect(m_ui->cb_IsProxy, &QCheckBox::toggled, this, &TFrm_ProxySetting::cb_IsProxyClick);
+    connect(m_ui->cb_IsIeProxy, &QCheckBox::toggled, this, &TFrm_ProxySetting::cb_IsIeProxyClick);
+    connect(m_ui->btn_ok, &QPushButton::clicked, this, &TFrm_ProxySetting::btn_okClick);
+    connect(m_ui->btn_close, &QPushButton::clicked, this, &TFrm_ProxySetting::btn_closeClick);
     FormCreate();
 }
 
@@ -63,48 +63,48 @@ void TFrm_ProxySetting::showEvent(QShowEvent* event)
 void TFrm_ProxySetting::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        ui->retranslateUi(this);
+        m_ui->retranslateUi(this);
     QDialog::changeEvent(event);
 }
 
 void TFrm_ProxySetting::InitData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
                                  const QString& aProxyUserName, const QString& aProxyPwd)
 {
-    ui->cb_IsProxy->setChecked(aIsProxy);
-    ui->cb_IsIeProxy->setChecked(aIsIeProxy);
-    ui->cb_IsIeProxy->setEnabled(ui->cb_IsProxy->isChecked());
-    ui->edt_Server->setText(aProxyServer);
-    ui->edt_Port->setText(aProxyPort);
-    ui->edt_username->setText(aProxyUserName);
-    ui->edt_pwd->setText(aProxyPwd);
+    m_ui->cb_IsProxy->setChecked(aIsProxy);
+    m_ui->cb_IsIeProxy->setChecked(aIsIeProxy);
+    m_ui->cb_IsIeProxy->setEnabled(m_ui->cb_IsProxy->isChecked());
+    m_ui->edt_Server->setText(aProxyServer);
+    m_ui->edt_Port->setText(aProxyPort);
+    m_ui->edt_username->setText(aProxyUserName);
+    m_ui->edt_pwd->setText(aProxyPwd);
 }
 
 void TFrm_ProxySetting::cb_IsProxyClick()
 {
-    ui->cb_IsIeProxy->setEnabled(ui->cb_IsProxy->isChecked());
+    m_ui->cb_IsIeProxy->setEnabled(m_ui->cb_IsProxy->isChecked());
 }
 
 void TFrm_ProxySetting::cb_IsIeProxyClick()
 {
-    if (!ui->cb_IsIeProxy->isChecked())
+    if (!m_ui->cb_IsIeProxy->isChecked())
         return;
     QString system = UserSystemProxy();
     if (system.isEmpty())
         system = MachineSystemProxy();
     const ServerAndPort parts = SplitSystemProxy(system);
-    ui->edt_Server->setText(parts.server);
-    ui->edt_Port->setText(parts.port);
+    m_ui->edt_Server->setText(parts.server);
+    m_ui->edt_Port->setText(parts.port);
 }
 
 ProxyInput TFrm_ProxySetting::enteredSettings() const
 {
     ProxyInput input;
-    input.isProxy = ui->cb_IsProxy->isChecked();
-    input.isIeProxy = ui->cb_IsIeProxy->isChecked();
-    input.server = TrimControl(ui->edt_Server->text());
-    input.port = TrimControl(ui->edt_Port->text());
-    input.userName = TrimControl(ui->edt_username->text());
-    input.password = TrimControl(ui->edt_pwd->text());
+    input.isProxy = m_ui->cb_IsProxy->isChecked();
+    input.isIeProxy = m_ui->cb_IsIeProxy->isChecked();
+    input.server = TrimControl(m_ui->edt_Server->text());
+    input.port = TrimControl(m_ui->edt_Port->text());
+    input.userName = TrimControl(m_ui->edt_username->text());
+    input.password = TrimControl(m_ui->edt_pwd->text());
     return input;
 }
 

@@ -25,7 +25,7 @@ public:
     TFrm_ProxySetting(ProxyState& state, QWidget* parent);
     ~TFrm_ProxySetting() override;
 
-    Ui::TFrm_ProxySetting& controls() { return *ui; }
+    Ui::TFrm_ProxySetting& controls() { return *m_ui; }
 
     // Fills the controls from a proxy state, the port as text.
     void InitData(bool aIsProxy, bool aIsIeProxy, const QString& aProxyServer, const QString& aProxyPort,
@@ -48,6 +48,6 @@ protected:
 private:
     void FormCreate();
 
-    std::unique_ptr<Ui::TFrm_ProxySetting> ui;
+    std::unique_ptr<Ui::TFrm_ProxySetting> m_ui;
     ProxyState& m_state;
 };

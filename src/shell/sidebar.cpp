@@ -39,14 +39,14 @@ QString SideBarHints::chineseHint(const QString& button)
     return {};
 }
 
-void SideBarHints::apply(Ui::TFrm_Main& ui, bool aIsEnglish)
+void SideBarHints::apply(Ui::TFrm_Main& ui, bool english)
 {
     QWidget* bar = ui.Panel3;
     for (const QuickLinkSite& site : QuickLinkSites()) {
         auto* button = bar->findChild<QToolButton*>(site.button, Qt::FindDirectChildrenOnly);
         Q_ASSERT(button);
         if (button)
-            button->setToolTip(aIsEnglish ? site.englishHint : chineseHint(site.button));
+            button->setToolTip(english ? site.englishHint : chineseHint(site.button));
     }
     // The buttons show a picture only: screen readers read their hints as their names.
     const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);

@@ -28,7 +28,7 @@ class SideBarHints final
     Q_DECLARE_TR_FUNCTIONS(SideBarHints)
 
 public:
-    static void apply(Ui::TFrm_Main& ui, bool aIsEnglish);
+    static void apply(Ui::TFrm_Main& ui, bool english);
     // The hint of a web-site button in the Chinese interface.
     static QString chineseHint(const QString& button);
 };

@@ -17,21 +17,22 @@
 #include <QFuture>
 #include <QShowEvent>
 
-TFrm_TranslationServices::TFrm_TranslationServices(TranslationSession& session, QWidget* parent)
+TranslationServicesDialog::TranslationServicesDialog(TranslationSession& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFrm_TranslationServices>()), m_session(session)
+      m_ui(std::make_unique<Ui::TranslationServicesDialog>()), m_session(session)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     m_engines = {
-        {QString(), ui->rb_Offline, ui->page_Offline, nullptr, nullptr, nullptr},
-        {QString::fromUtf16(OnlineEngineId::LibreTranslate), ui->rb_LibreTranslate, ui->page_LibreTranslate,
-         ui->edt_LtAddress, nullptr, ui->edt_LtKey},
-        {QString::fromUtf16(OnlineEngineId::MyMemory), ui->rb_MyMemory, ui->page_MyMemory, nullptr, ui->edt_MmEmail,
-         nullptr},
-        {QString::fromUtf16(OnlineEngineId::DeepL), ui->rb_DeepL, ui->page_DeepL, nullptr, nullptr, ui->edt_DeepLKey},
-        {QString::fromUtf16(OnlineEngineId::Baidu), ui->rb_Baidu, ui->page_Baidu, nullptr, ui->edt_BaiduAppId,
-         ui->edt_BaiduSecret},
+        {QString(), m_ui->rb_Offline, m_ui->page_Offline, nullptr, nullptr, nullptr},
+        {QString::fromUtf16(OnlineEngineId::LibreTranslate), m_ui->rb_LibreTranslate, m_ui->page_LibreTranslate,
+         m_ui->edt_LtAddress, nullptr, m_ui->edt_LtKey},
+        {QString::fromUtf16(OnlineEngineId::MyMemory), m_ui->rb_MyMemory, m_ui->page_MyMemory, nullptr,
+         m_ui->edt_MmEmail, nullptr},
+        {QString::fromUtf16(OnlineEngineId::DeepL), m_ui->rb_DeepL, m_ui->page_DeepL, nullptr, nullptr,
+         m_ui->edt_DeepLKey},
+        {QString::fromUtf16(OnlineEngineId::Baidu), m_ui->rb_Baidu, m_ui->page_Baidu, nullptr, m_ui->edt_BaiduAppId,
+         m_ui->edt_BaiduSecret},
     };
     for (const EngineControls& engine : m_engines) {
         connect(engine.choice, &QRadioButton::toggled, this, [this](bool on) {
@@ -40,12 +41,12 @@ TFrm_TranslationServices::TFrm_TranslationServices(TranslationSession& session, 
         });
         for (QLineEdit* field : {engine.address, engine.account, engine.secret}) {
             if (field)
-                connect(field, &QLineEdit::textChanged, this, &TFrm_TranslationServices::updateWhere);
+                connect(field, &QLineEdit::textChanged, this, &TranslationServicesDialog::updateWhere);
         }
     }
-    connect(ui->btn_Test, &QPushButton::clicked, this, &TFrm_TranslationServices::btn_TestClick);
-    connect(ui->btn_ok, &QPushButton::clicked, this, &TFrm_TranslationServices::btn_okClick);
-    connect(ui->btn_cancel, &QPushButton::clicked, this, &TFrm_TranslationServices::btn_cancelClick);
+    connect(m_ui->btn_Test, &QPushButton::clicked, this, &TranslationServicesDialog::testEngine);
+    connect(m_ui->btn_ok, &QPushButton::clicked, this, &TranslationServicesDialog::saveChoice);
+    connect(m_ui->btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
     fillFrom(session);
     engineChanged();
     adjustSize();
@@ -53,9 +54,9 @@ TFrm_TranslationServices::TFrm_TranslationServices(TranslationSession& session, 
     new CentreOnceFramed(*this);
 }
 
-TFrm_TranslationServices::~TFrm_TranslationServices() = default;
+TranslationServicesDialog::~TranslationServicesDialog() = default;
 
-void TFrm_TranslationServices::fillFrom(const TranslationSession& session)
+void TranslationServicesDialog::fillFrom(const TranslationSession& session)
 {
     const IniFile ini = IniFile::load(session.settingsPath());
     const OnlineEngineChoice& current = session.onlineEngine();
@@ -85,7 +86,7 @@ void TFrm_TranslationServices::fillFrom(const TranslationSession& session)
     }
 }
 
-const TFrm_TranslationServices::EngineControls& TFrm_TranslationServices::selected() const
+const TranslationServicesDialog::EngineControls& TranslationServicesDialog::selected() const
 {
     for (const EngineControls& engine : m_engines) {
         if (engine.choice->isChecked())
@@ -94,20 +95,20 @@ const TFrm_TranslationServices::EngineControls& TFrm_TranslationServices::select
     return m_engines.front();
 }
 
-void TFrm_TranslationServices::engineChanged()
+void TranslationServicesDialog::engineChanged()
 {
     const EngineControls& engine = selected();
-    ui->stk_Fields->setCurrentWidget(engine.page);
-    ui->btn_Test->setEnabled(!engine.engine.isEmpty() && !m_test);
-    ui->lbl_TestResult->clear();
+    m_ui->stk_Fields->setCurrentWidget(engine.page);
+    m_ui->btn_Test->setEnabled(!engine.engine.isEmpty() && !m_test);
+    m_ui->lbl_TestResult->clear();
     updateWhere();
 }
 
-void TFrm_TranslationServices::updateWhere()
+void TranslationServicesDialog::updateWhere()
 {
     const EngineControls& engine = selected();
     const QString secret = engine.secret ? TrimControl(engine.secret->text()) : QString();
-    ui->lbl_Where->setText(WhereTextsGo(enteredChoice(), secret, m_session.usesBuiltInService()));
+    m_ui->lbl_Where->setText(WhereTextsGo(enteredChoice(), secret, m_session.usesBuiltInService()));
     for (const EngineControls& each : m_engines) {
         if (each.secret) {
             each.secret->setPlaceholderText(
@@ -116,12 +117,12 @@ void TFrm_TranslationServices::updateWhere()
     }
 }
 
-bool TFrm_TranslationServices::keepsStoredSecret(const EngineControls& engine) const
+bool TranslationServicesDialog::keepsStoredSecret(const EngineControls& engine) const
 {
     return engine.secret && engine.secret->text().trimmed().isEmpty() && m_hasStoredSecret.value(engine.engine);
 }
 
-OnlineEngineChoice TFrm_TranslationServices::enteredChoice() const
+OnlineEngineChoice TranslationServicesDialog::enteredChoice() const
 {
     const EngineControls& engine = selected();
     if (engine.engine.isEmpty())
@@ -141,7 +142,7 @@ OnlineEngineChoice TFrm_TranslationServices::enteredChoice() const
     return choice;
 }
 
-std::optional<OnlineEngineChoice> TFrm_TranslationServices::checkedChoice()
+std::optional<OnlineEngineChoice> TranslationServicesDialog::checkedChoice()
 {
     const OnlineEngineChoice choice = enteredChoice();
     const QString problem = ChoiceProblem(choice, keepsStoredSecret(selected()));
@@ -151,7 +152,7 @@ std::optional<OnlineEngineChoice> TFrm_TranslationServices::checkedChoice()
     return std::nullopt;
 }
 
-void TFrm_TranslationServices::btn_TestClick()
+void TranslationServicesDialog::testEngine()
 {
     QWidget* reportWindow = parentWidget() ? parentWidget() : this;
     RunReportingErrors(reportWindow, [this] {
@@ -165,8 +166,8 @@ void TFrm_TranslationServices::btn_TestClick()
             choice->secret = SecretOf(*choice, IniFile::load(m_session.settingsPath()));
         }
         const QFuture<OnlineTestOutcome> test = m_session.testOnlineEngine(*choice); // nothing changed when it throws
-        ui->lbl_TestResult->setText(tr("Testing..."));
-        ui->btn_Test->setEnabled(false);
+        m_ui->lbl_TestResult->setText(tr("Testing..."));
+        m_ui->btn_Test->setEnabled(false);
         m_test = new QFutureWatcher<OnlineTestOutcome>(this);
         connect(m_test, &QFutureWatcher<OnlineTestOutcome>::finished, this, [this] {
             const OnlineTestOutcome outcome = m_test->result();
@@ -178,15 +179,15 @@ void TFrm_TranslationServices::btn_TestClick()
     });
 }
 
-void TFrm_TranslationServices::showTestOutcome(const OnlineTestOutcome& outcome)
+void TranslationServicesDialog::showTestOutcome(const OnlineTestOutcome& outcome)
 {
-    ui->btn_Test->setEnabled(!selected().engine.isEmpty());
-    ui->lbl_TestResult->setText(outcome.translated ? tr("Test passed: \"hello\" is \"%1\".").arg(outcome.text)
-                                                   : tr("Test failed: %1").arg(outcome.text));
+    m_ui->btn_Test->setEnabled(!selected().engine.isEmpty());
+    m_ui->lbl_TestResult->setText(outcome.translated ? tr("Test passed: \"hello\" is \"%1\".").arg(outcome.text)
+                                                     : tr("Test failed: %1").arg(outcome.text));
     Q_EMIT testFinished();
 }
 
-void TFrm_TranslationServices::btn_okClick()
+void TranslationServicesDialog::saveChoice()
 {
     QWidget* reportWindow = parentWidget() ? parentWidget() : this;
     RunReportingErrors(reportWindow, [this] {
@@ -203,22 +204,17 @@ void TFrm_TranslationServices::btn_okClick()
     });
 }
 
-void TFrm_TranslationServices::btn_cancelClick()
-{
-    reject();
-}
-
-void TFrm_TranslationServices::showEvent(QShowEvent* event)
+void TranslationServicesDialog::showEvent(QShowEvent* event)
 {
     adjustSize();
     CentreOnPrimaryScreen(*this);
     QDialog::showEvent(event);
 }
 
-void TFrm_TranslationServices::changeEvent(QEvent* event)
+void TranslationServicesDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        ui->retranslateUi(this);
+        m_ui->retranslateUi(this);
         updateWhere();
     }
     QDialog::changeEvent(event);

@@ -14,7 +14,7 @@ class TranslationSession;
 struct OnlineTestOutcome;
 
 namespace Ui {
-class TFrm_TranslationServices;
+class TranslationServicesDialog;
 }
 
 // The translation services dialog: offline only, or one online engine with its fields,
@@ -22,21 +22,21 @@ class TFrm_TranslationServices;
 // values as entered; OK stores the choice (secrets in the keyring, the rest in the
 // settings file) and the next translation uses it; Cancel changes nothing. The texts
 // follow the interface language in force.
-class TFrm_TranslationServices final : public QDialog
+class TranslationServicesDialog final : public QDialog
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TFrm_TranslationServices)
+    Q_DISABLE_COPY_MOVE(TranslationServicesDialog)
 
 public:
-    TFrm_TranslationServices(TranslationSession& session, QWidget* parent);
-    ~TFrm_TranslationServices() override;
+    TranslationServicesDialog(TranslationSession& session, QWidget* parent);
+    ~TranslationServicesDialog() override;
 
-    Ui::TFrm_TranslationServices& controls() { return *ui; }
+    Ui::TranslationServicesDialog& controls() { return *m_ui; }
 
-    // Handlers
-    void btn_TestClick();
-    void btn_okClick();
-    void btn_cancelClick();
+    // The Test button: translates "hello" with the values as entered.
+    void testEngine();
+    // The OK button: stores the choice and closes the dialog.
+    void saveChoice();
 
     // The choice as entered, its secret unset when an empty field keeps the stored one.
     OnlineEngineChoice enteredChoice() const;
@@ -70,7 +70,7 @@ private:
     std::optional<OnlineEngineChoice> checkedChoice();
     void showTestOutcome(const OnlineTestOutcome& outcome);
 
-    std::unique_ptr<Ui::TFrm_TranslationServices> ui;
+    std::unique_ptr<Ui::TranslationServicesDialog> m_ui;
     TranslationSession& m_session;
     std::vector<EngineControls> m_engines;
     // What the file holds for each engine that the dialog does not show (base addresses).

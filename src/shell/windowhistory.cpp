@@ -60,9 +60,9 @@ void WindowHistory::record(HistoryEntry entry)
 void WindowHistory::open()
 {
     if (!m_window) {
-        m_window = new TFrm_History(recorder(), &m_main);
+        m_window = new HistoryWindow(recorder(), &m_main);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_window, &TFrm_History::entryChosen, this, &WindowHistory::entryChosen);
+        connect(m_window, &HistoryWindow::entryChosen, this, &WindowHistory::entryChosen);
     }
     m_window->show();
     m_window->raise();

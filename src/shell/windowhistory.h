@@ -34,7 +34,7 @@ public:
     void open();
     // The recorder, opened now if it is not yet.
     HistoryRecorder& recorder();
-    TFrm_History* historyWindow() const { return m_window; }
+    HistoryWindow* historyWindow() const { return m_window; }
 
 Q_SIGNALS:
     // The user chose a translation to use again.
@@ -53,5 +53,5 @@ private:
     int m_limit = 10000;
     QAction* m_open = nullptr;
     std::unique_ptr<HistoryRecorder> m_recorder;
-    QPointer<TFrm_History> m_window;
+    QPointer<HistoryWindow> m_window;
 };

@@ -19,14 +19,9 @@ static_assert(sizeof(kEscapes[0]) == sizeof(std::uint64_t));
 
 } // namespace
 
-QByteArray StrToBytes(const QByteArray& bytes)
-{
-    return bytes; // an implicitly shared copy: the same bytes, detached on any write
-}
-
 QString UrlEncode(const QString& text)
 {
-    const QByteArray bytes = StrToBytes(text.toUtf8());
+    const QByteArray bytes = text.toUtf8();
     if (bytes.isEmpty())
         return {};
     QString result(bytes.size() * 3 + 1, Qt::Uninitialized); // + the spare of the last store

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
-
-// Copies the bytes of a byte string into a byte array of the same length.
-QByteArray StrToBytes(const QByteArray& bytes);
 
 // Percent-encodes every UTF-8 byte of the text as "%XX" with upper-case hex digits;
 // no character is left as it is (a blank is "%20", CR LF is "%0D%0A").
