@@ -17,8 +17,7 @@ namespace {
 
 bool IsCatalogueCode(const QString& code)
 {
-    static const LanguageRecords records = ParseCatalogue(CatalogueLines());
-    return FindCatalogueCode(records, code) != nullptr;
+    return FindCatalogueCode(Catalogue(), code) != nullptr;
 }
 
 } // namespace

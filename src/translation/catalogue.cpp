@@ -42,6 +42,21 @@ LanguageRecords ParseCatalogue(const QStringList& lines)
     return records;
 }
 
+const LanguageRecords& Catalogue()
+{
+    static const LanguageRecords records = ParseCatalogue(CatalogueLines());
+    return records;
+}
+
+LanguageRecords NewCatalogueRecords()
+{
+    LanguageRecords records;
+    records.reserve(Catalogue().size());
+    for (const auto& record : Catalogue())
+        records.push_back(std::make_unique<TTransLan>(*record));
+    return records;
+}
+
 const TTransLan* FindCatalogueCode(const LanguageRecords& records, const QString& code, Qt::CaseSensitivity sensitivity)
 {
     if (code.isEmpty())

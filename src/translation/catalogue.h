@@ -30,6 +30,12 @@ std::optional<TTransLan> ParseCatalogueLine(const QString& line);
 // Parses lines up to the first blank one, a new record for each.
 LanguageRecords ParseCatalogue(const QStringList& lines);
 
+// The catalogue's records, parsed once for every reader.
+const LanguageRecords& Catalogue();
+// A new record for each of the catalogue's: each fill of the language lists has records
+// of its own.
+LanguageRecords NewCatalogueRecords();
+
 // The first record with this code (letter case as asked), or nothing; the empty code of the
 // UNKNOWN row is never found.
 const TTransLan* FindCatalogueCode(const LanguageRecords& records, const QString& code,
