@@ -1,5 +1,6 @@
 // Pure text functions: encoding, trimming, the catalogue, JSON lookups, character references.
 #include "core/errors.h"
+#include "languages/languagetable.h"
 #include "settings/inifile.h"
 #include "translation/catalogue.h"
 #include "translation/jsonservice.h"

@@ -1,6 +1,6 @@
 #include "service/cld2detector.h"
 
-#include "service/languagecodes.h"
+#include "languages/languagetable.h"
 #include "service/openccengine.h"
 
 #include <QByteArray>

@@ -1,19 +1,7 @@
 #include "translation/catalogue.h"
 
+#include "languages/languagetable.h"
 #include "translation/textutil.h"
-
-#include <QFile>
-
-QStringList CatalogueLines()
-{
-    QFile file(QStringLiteral(":/catalogue.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString all = QString::fromUtf8(file.readAll());
-    if (all.endsWith(u'\n'))
-        all.chop(1);
-    return all.split(u'\n');
-}
 
 std::optional<TTransLan> ParseCatalogueLine(const QString& line)
 {
