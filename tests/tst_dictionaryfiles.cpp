@@ -420,6 +420,16 @@ private Q_SLOTS:
                     ConvertCcCedict(path(QStringLiteral("bad.js")), path(QStringLiteral("x")));
                 }).contains(QStringLiteral("is not the expected JSON")));
         QVERIFY(!QFile::exists(path(QStringLiteral("x"))));
+        // A FreeDict database is named by its languages' three letters: Macedonian is not
+        // a catalogue language.
+        const QString foreign = path(QStringLiteral("foreign/freedict-mkd-eng.index"));
+        QVERIFY(QDir().mkpath(QFileInfo(foreign).path()));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("freedict-deu-eng.index")), foreign));
+        QVERIFY(ErrorOf([&] {
+                    ConvertFreeDict(foreign, Fixture(QStringLiteral("freedict-deu-eng.dict.dz")),
+                                    path(QStringLiteral("y")));
+                }).contains(QStringLiteral("pairs a language the catalogue does not have")));
+        QVERIFY(!QFile::exists(path(QStringLiteral("y"))));
     }
 
     void folder()

@@ -1,5 +1,6 @@
 // Pure text functions: encoding, trimming, the catalogue, JSON lookups, character references.
 #include "core/errors.h"
+#include "languages/languagetable.h"
 #include "settings/inifile.h"
 #include "translation/catalogue.h"
 #include "translation/jsonservice.h"
@@ -52,7 +53,7 @@ private Q_SLOTS:
 
     void catalogueRows()
     {
-        const LanguageRecords records = ParseCatalogue(CatalogueLines());
+        const LanguageRecords& records = Catalogue();
         QCOMPARE(records.size(), std::size_t(37));
         auto row = [&](int i) { return QStringList{records[i]->EName, records[i]->CName, records[i]->LanCode}; };
         QCOMPARE(row(0), (QStringList{"AMHARIC", "阿拉伯语", "ar"}));
@@ -66,6 +67,21 @@ private Q_SLOTS:
         for (const auto& record : records)
             QVERIFY2(!record->LanCode.contains(u' '), qPrintable(record->EName));
         QCOMPARE(CatalogueLines().at(1), QStringLiteral("BULGARIAN=保加利亚语#bg "));
+    }
+
+    // One parse for every reader; each fill of the lists gets records of its own.
+    void catalogueParsedOnce()
+    {
+        QCOMPARE(&Catalogue(), &Catalogue());
+        QCOMPARE(Catalogue().front().get(), Catalogue().front().get());
+        const LanguageRecords fresh = NewCatalogueRecords();
+        const LanguageRecords parsed = ParseCatalogue(CatalogueLines());
+        QCOMPARE(fresh.size(), parsed.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            QVERIFY(fresh[i].get() != Catalogue()[i].get());
+            QCOMPARE((QStringList{fresh[i]->EName, fresh[i]->CName, fresh[i]->LanCode}),
+                     (QStringList{parsed[i]->EName, parsed[i]->CName, parsed[i]->LanCode}));
+        }
     }
 
     void catalogueLine_data()

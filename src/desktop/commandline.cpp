@@ -130,7 +130,7 @@ std::variant<TranslationOptions, QString> ReadTranslationOptions(const QStringLi
                                            "--translate needs the language of the text (--from) and the language to "
                                            "translate into (--to).");
     }
-    const LanguageRecords catalogue = ParseCatalogue(CatalogueLines());
+    const LanguageRecords& catalogue = Catalogue();
     TranslationOptions options;
     for (const auto& [option, code] : {std::pair(kFrom, &options.sourceCode), std::pair(kTo, &options.targetCode)}) {
         const QString given = parser.value(option);

@@ -3,8 +3,8 @@
 #include "core/errors.h"
 #include "desktop/desktopbus.h"
 #include "desktop/selectedtext.h"
+#include "languages/languagetable.h"
 #include "shell/mainwindow.h"
-#include "translation/catalogue.h"
 #include "translation/refusalwording.h"
 
 #include <QApplication>
@@ -12,16 +12,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QTimer>
-
-namespace {
-
-bool IsCatalogueCode(const QString& code)
-{
-    static const LanguageRecords records = ParseCatalogue(CatalogueLines());
-    return FindCatalogueCode(records, code) != nullptr;
-}
-
-} // namespace
 
 DesktopInterface::DesktopInterface(QObject* parent) : QObject(parent) {}
 

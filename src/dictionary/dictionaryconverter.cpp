@@ -1,10 +1,10 @@
 #include "dictionary/dictionaryconverter.h"
 
 #include "dictionary/dictionaryformat.h"
+#include "languages/languagetable.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -331,38 +331,14 @@ void ConvertEcdict(const QString& csvPath, const QString& outputPath)
                   QFileInfo(csvPath).fileName()});
 }
 
-QString FreeDictLanguage(const QString& code)
-{
-    static const QHash<QString, QString> codes = {
-        {QStringLiteral("ara"), QStringLiteral("ar")}, {QStringLiteral("bul"), QStringLiteral("bg")},
-        {QStringLiteral("cat"), QStringLiteral("ca")}, {QStringLiteral("hrv"), QStringLiteral("hr")},
-        {QStringLiteral("ces"), QStringLiteral("cs")}, {QStringLiteral("dan"), QStringLiteral("da")},
-        {QStringLiteral("nld"), QStringLiteral("nl")}, {QStringLiteral("eng"), QStringLiteral("en")},
-        {QStringLiteral("fin"), QStringLiteral("fi")}, {QStringLiteral("fra"), QStringLiteral("fr")},
-        {QStringLiteral("deu"), QStringLiteral("de")}, {QStringLiteral("ell"), QStringLiteral("el")},
-        {QStringLiteral("heb"), QStringLiteral("iw")}, {QStringLiteral("hin"), QStringLiteral("hi")},
-        {QStringLiteral("ind"), QStringLiteral("id")}, {QStringLiteral("ita"), QStringLiteral("it")},
-        {QStringLiteral("jpn"), QStringLiteral("ja")}, {QStringLiteral("kor"), QStringLiteral("ko")},
-        {QStringLiteral("lav"), QStringLiteral("lv")}, {QStringLiteral("lit"), QStringLiteral("lt")},
-        {QStringLiteral("nor"), QStringLiteral("no")}, {QStringLiteral("nob"), QStringLiteral("no")},
-        {QStringLiteral("pol"), QStringLiteral("pl")}, {QStringLiteral("por"), QStringLiteral("pt")},
-        {QStringLiteral("ron"), QStringLiteral("ro")}, {QStringLiteral("rus"), QStringLiteral("ru")},
-        {QStringLiteral("spa"), QStringLiteral("es")}, {QStringLiteral("srp"), QStringLiteral("sr")},
-        {QStringLiteral("slk"), QStringLiteral("sk")}, {QStringLiteral("slv"), QStringLiteral("sl")},
-        {QStringLiteral("swe"), QStringLiteral("sv")}, {QStringLiteral("ukr"), QStringLiteral("uk")},
-        {QStringLiteral("vie"), QStringLiteral("vi")}, {QStringLiteral("tgl"), QStringLiteral("tl")},
-    };
-    return codes.value(code);
-}
-
 void ConvertFreeDict(const QString& indexPath, const QString& dictDzPath, const QString& outputPath)
 {
     static const QRegularExpression pairPattern(QStringLiteral("^freedict-([a-z]{3})-([a-z]{3})\\.index$"));
     const QRegularExpressionMatch pair = pairPattern.match(QFileInfo(indexPath).fileName());
     if (!pair.hasMatch())
         fail(indexPath, QStringLiteral("is not named freedict-SRC-DST.index"));
-    const QString sourceLanguage = FreeDictLanguage(pair.captured(1));
-    const QString targetLanguage = FreeDictLanguage(pair.captured(2));
+    const QString sourceLanguage = CatalogueCodeForIso3(pair.captured(1));
+    const QString targetLanguage = CatalogueCodeForIso3(pair.captured(2));
     if (sourceLanguage.isEmpty() || targetLanguage.isEmpty())
         fail(indexPath, QStringLiteral("pairs a language the catalogue does not have"));
 

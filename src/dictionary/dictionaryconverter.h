@@ -18,7 +18,3 @@ void ConvertEcdict(const QString& csvPath, const QString& outputPath);
 // filed under its headword; the records point into the .dict.dz, which stays where it is
 // (the path as given is kept in the converted file). The languages come from the file name.
 void ConvertFreeDict(const QString& indexPath, const QString& dictDzPath, const QString& outputPath);
-
-// The catalogue's code for a FreeDict (ISO 639-3) language code; empty when the catalogue
-// has none.
-QString FreeDictLanguage(const QString& code);

@@ -1,7 +1,7 @@
 #include "service/apertiumengine.h"
 
+#include "languages/languagetable.h"
 #include "service/apertiumpipeline.h"
-#include "service/languagecodes.h"
 
 #include <QCoreApplication>
 #include <QDir>

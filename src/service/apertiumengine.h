@@ -20,7 +20,7 @@ class ApertiumPipeline;
 
 // Rule-based offline translation with the Apertium pairs installed from Debian: every
 // mode file in the modes folder whose two languages are in the catalogue gives a
-// direction (languagecodes.h reads the codes of their names). The directions are found
+// direction (languages/languagetable.h reads the codes of their names). The directions are found
 // when the engine is made (a folder listing); each direction's pipeline starts on its
 // first request and is kept running until it has stood idle for Options::idleStop, when
 // a thread of the engine stops it and gives its memory back; the next request starts

@@ -1,6 +1,6 @@
 #include "service/cld2detector.h"
 
-#include "service/languagecodes.h"
+#include "languages/languagetable.h"
 #include "service/openccengine.h"
 
 #include <QByteArray>
@@ -76,15 +76,15 @@ Detection Cld2Detector::detect(const QString& text)
     detection.language = CatalogueCodeForDetected(QString::fromLatin1(CLD2::LanguageCode(raw.language)));
     detection.isReliable = raw.isReliable;
     detection.confidence = raw.percent / 100.0;
-    if (detection.language == u"zh-CN" || detection.language == u"zh-TW") {
+    if (IsChinese(detection.language)) {
         try {
             switch (m_converters->scriptOf(scriptSample(text))) {
             case OpenCcConverters::Script::Neutral:
             case OpenCcConverters::Script::Simplified:
-                detection.language = QStringLiteral("zh-CN");
+                detection.language = ChineseCodeFor(QLocale::SimplifiedHanScript);
                 break;
             case OpenCcConverters::Script::Traditional:
-                detection.language = QStringLiteral("zh-TW");
+                detection.language = ChineseCodeFor(QLocale::TraditionalHanScript);
                 break;
             case OpenCcConverters::Script::Mixed:
                 break;

@@ -1,5 +1,6 @@
 #include "service/dictionaryengine.h"
 
+#include "languages/languagetable.h"
 #include "service/openccengine.h"
 #include "service/servicetext.h"
 
@@ -33,20 +34,18 @@ QStringList linesOf(const QString& field)
 
 bool isChineseCode(const QString& code)
 {
-    return code == u"zh" || code == u"zh-CN" || code == u"zh-TW";
+    return IsChinese(code);
 }
 
 // Chinese in either script is one side of a dictionary direction.
 QString dictionarySide(const QString& code)
 {
-    return isChineseCode(code) ? QStringLiteral("zh") : code;
+    return LanguageOf(code);
 }
 
 QStringList requestCodesFor(const QString& fileCode)
 {
-    if (isChineseCode(fileCode))
-        return {QStringLiteral("zh"), QStringLiteral("zh-CN"), QStringLiteral("zh-TW")};
-    return {fileCode};
+    return IsChinese(fileCode) ? ChineseCodes() : QStringList{fileCode};
 }
 
 int sourceRank(DictionarySource source)

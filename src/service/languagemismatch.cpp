@@ -1,11 +1,9 @@
 #include "service/languagemismatch.h"
 
+#include "languages/languagetable.h"
 #include "service/engines.h"
 
 #include <QStringList>
-
-#include <array>
-#include <initializer_list>
 
 namespace {
 
@@ -119,29 +117,6 @@ int proseOfToken(QStringView token, QStringList& words)
     return weight;
 }
 
-bool inGroup(std::initializer_list<const char*> group, const QString& code)
-{
-    for (const char* member : group) {
-        if (code == QLatin1String(member))
-            return true;
-    }
-    return false;
-}
-
-QString comparable(const QString& code)
-{
-    const QString lower = code.toLower();
-    if (lower == u"zh" || lower.startsWith(u"zh-"))
-        return QStringLiteral("zh");
-    if (lower == u"he")
-        return QStringLiteral("iw");
-    if (lower == u"fil")
-        return QStringLiteral("tl");
-    if (lower == u"nb" || lower == u"nn")
-        return QStringLiteral("no");
-    return lower;
-}
-
 } // namespace
 
 QString ProseSample(const QString& text)
@@ -187,30 +162,13 @@ int ProseWeight(const QString& sample)
 
 bool SameLanguageForMismatch(const QString& sourceCode, const QString& detectedCode)
 {
-    const QString source = comparable(sourceCode);
-    const QString detected = comparable(detectedCode);
-    if (source == detected)
+    // Codes of any spelling and letter case; Chinese in either script is one language.
+    const QString source = LanguageForAnyCode(sourceCode);
+    const QString detected = LanguageForAnyCode(detectedCode);
+    if (source == detected || DetectorConfuses(source, detected))
         return true;
-    // Languages so close that the detector takes one for the other now and then.
-    static const std::array<std::initializer_list<const char*>, 11> kConfusable{{
-        {"no", "da", "sv"},
-        {"sr", "hr", "bs", "sh", "me"},
-        {"ms", "id"},
-        {"cs", "sk"},
-        {"gl", "pt"},
-        {"es", "gl"},
-        {"ca", "oc"},
-        {"bg", "mk"},
-        {"ru", "uk", "be"},
-        {"hi", "mr", "ne"},
-        {"af", "nl"},
-    }};
-    for (const auto& group : kConfusable) {
-        if (inGroup(group, source) && inGroup(group, detected))
-            return true;
-    }
     // Japanese written in Chinese characters alone reads as Chinese.
-    return source == u"ja" && detected == u"zh";
+    return ScriptOf(source) == QLocale::JapaneseScript && IsChinese(detected);
 }
 
 std::optional<QString> MismatchedLanguage(LanguageDetector& detector, const QString& text, const QString& sourceCode)

@@ -27,8 +27,9 @@ inline constexpr double kMismatchMinimumConfidence = 0.9;
 QString ProseSample(const QString& text);
 // The weight of a sample: see kMismatchMinimumWeight.
 int ProseWeight(const QString& sample);
-// Whether two codes name one language as far as a mismatch goes: the Chinese codes are
-// one, and so is each group of languages the detector confuses.
+// Whether two codes name one language as far as a mismatch goes: the spellings of one
+// language are one (the Chinese codes among them), and so is each group of languages the
+// detector confuses (both from the language table).
 bool SameLanguageForMismatch(const QString& sourceCode, const QString& detectedCode);
 
 // The language the text is in when the detector is sure it is not the source language;

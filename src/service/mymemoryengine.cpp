@@ -1,6 +1,6 @@
 #include "service/mymemoryengine.h"
 
-#include "service/languagecodes.h"
+#include "languages/languagetable.h"
 #include "service/serviceprotocol.h"
 #include "service/servicetext.h"
 

@@ -1,12 +1,11 @@
 #include "service/openccengine.h"
 
+#include "languages/languagetable.h"
 #include "service/servicetext.h"
 
 #include <opencc/SimpleConverter.hpp>
 
-#include <algorithm>
 #include <exception>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -15,14 +14,6 @@ namespace {
 const char* configOf(OpenCcConverters::Direction direction)
 {
     return direction == OpenCcConverters::Direction::ToTraditionalTaiwan ? "s2twp.json" : "tw2sp.json";
-}
-
-constexpr const char* kChineseCodes[] = {"zh", "zh-CN", "zh-TW"};
-
-bool isChineseCode(const QString& code)
-{
-    return std::any_of(std::begin(kChineseCodes), std::end(kChineseCodes),
-                       [&code](const char* chinese) { return code == QLatin1String(chinese); });
 }
 
 } // namespace
@@ -86,16 +77,17 @@ OpenCcEngine::OpenCcEngine(std::shared_ptr<OpenCcConverters> converters) : m_con
 
 bool OpenCcEngine::covers(const QString& sourceCode, const QString& targetCode) const
 {
-    return isChineseCode(sourceCode) && isChineseCode(targetCode);
+    return IsChinese(sourceCode) && IsChinese(targetCode);
 }
 
 QStringList OpenCcEngine::directions() const
 {
+    const QStringList codes = ChineseCodes();
     QStringList directions;
-    for (const char* source : kChineseCodes) {
-        for (const char* target : kChineseCodes) {
-            if (qstrcmp(source, target) != 0)
-                directions.append(QLatin1String(source) + u'|' + QLatin1String(target));
+    for (const QString& source : codes) {
+        for (const QString& target : codes) {
+            if (source != target)
+                directions.append(source + u'|' + target);
         }
     }
     return directions;
@@ -103,7 +95,8 @@ QStringList OpenCcEngine::directions() const
 
 QString OpenCcEngine::translate(const QString& text, const QString&, const QString& targetCode)
 {
-    return m_converters->convert(targetCode == u"zh-TW" ? OpenCcConverters::Direction::ToTraditionalTaiwan
-                                                        : OpenCcConverters::Direction::ToSimplified,
+    return m_converters->convert(ScriptOf(targetCode) == QLocale::TraditionalHanScript
+                                     ? OpenCcConverters::Direction::ToTraditionalTaiwan
+                                     : OpenCcConverters::Direction::ToSimplified,
                                  text);
 }

@@ -1,6 +1,6 @@
 #include "service/serviceprotocol.h"
 
-#include "service/languagecodes.h"
+#include "languages/languagetable.h"
 #include "service/languagemismatch.h"
 #include "service/plainchannel.h"
 #include "service/servicetext.h"

@@ -442,7 +442,7 @@ void TFrm_Main::switchInterfaceLanguage(bool aIsEnglish)
 
 void TFrm_Main::LoadLanguages(bool aIsEnglish)
 {
-    LanguageRecords fresh = ParseCatalogue(CatalogueLines());
+    LanguageRecords fresh = NewCatalogueRecords();
     FillLanguageLists(*ui->CB_Source, *ui->CB_Des, fresh, FTexts, aIsEnglish);
     FLanguages = std::move(fresh); // the lists now refer to the new records only
     updateSwapButton();

@@ -1,6 +1,7 @@
 #include "shell/speaker.h"
 
 #include "core/errors.h"
+#include "languages/languagetable.h"
 
 #include <QCoreApplication>
 #include <QTextToSpeech>
@@ -17,13 +18,10 @@ QString Unavailable(const QString& why)
 
 QLocale SpeechLocale(const QString& lanCode)
 {
-    // Older codes some services still use: Hebrew, Filipino.
-    const QString code = lanCode.trimmed().toLower();
-    if (code == QLatin1String("iw"))
-        return QLocale(QLocale::Hebrew);
-    if (code == QLatin1String("tl"))
-        return QLocale(QLocale::Filipino);
-    return QLocale(QString(code).replace(QLatin1Char('-'), QLatin1Char('_')));
+    // The locale database knows Hebrew, Filipino and Norwegian by other codes than the
+    // catalogue's.
+    QString code = LocaleCodeFor(lanCode.trimmed().toLower());
+    return QLocale(code.replace(QLatin1Char('-'), QLatin1Char('_')));
 }
 
 qsizetype ChooseVoice(const QList<VoiceEntry>& voices, const QLocale& language)

@@ -1,19 +1,7 @@
 #include "translation/catalogue.h"
 
+#include "languages/languagetable.h"
 #include "translation/textutil.h"
-
-#include <QFile>
-
-QStringList CatalogueLines()
-{
-    QFile file(QStringLiteral(":/catalogue.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString all = QString::fromUtf8(file.readAll());
-    if (all.endsWith(u'\n'))
-        all.chop(1);
-    return all.split(u'\n');
-}
 
 std::optional<TTransLan> ParseCatalogueLine(const QString& line)
 {
@@ -39,6 +27,21 @@ LanguageRecords ParseCatalogue(const QStringList& lines)
             break;
         records.push_back(std::make_unique<TTransLan>(std::move(*record)));
     }
+    return records;
+}
+
+const LanguageRecords& Catalogue()
+{
+    static const LanguageRecords records = ParseCatalogue(CatalogueLines());
+    return records;
+}
+
+LanguageRecords NewCatalogueRecords()
+{
+    LanguageRecords records;
+    records.reserve(Catalogue().size());
+    for (const auto& record : Catalogue())
+        records.push_back(std::make_unique<TTransLan>(*record));
     return records;
 }
 

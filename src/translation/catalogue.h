@@ -20,15 +20,19 @@ Q_DECLARE_METATYPE(const TTransLan*)
 
 using LanguageRecords = std::vector<std::unique_ptr<TTransLan>>;
 
-// The catalogue lines in their stored order, trailing blanks included.
-QStringList CatalogueLines();
-
 // Parses one catalogue line "EName=CName#code". Returns nothing for a line that is blank
 // after trimming: such a line ends the catalogue.
 std::optional<TTransLan> ParseCatalogueLine(const QString& line);
 
 // Parses lines up to the first blank one, a new record for each.
 LanguageRecords ParseCatalogue(const QStringList& lines);
+
+// The catalogue's records, parsed once for every reader from the lines of the language
+// table (CatalogueLines(), languages/languagetable.h).
+const LanguageRecords& Catalogue();
+// A new record for each of the catalogue's: each fill of the language lists has records
+// of its own.
+LanguageRecords NewCatalogueRecords();
 
 // The first record with this code (letter case as asked), or nothing; the empty code of the
 // UNKNOWN row is never found.

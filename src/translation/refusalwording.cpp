@@ -78,7 +78,7 @@ QString startingWithCapital(QString sentence)
 
 QString ShownLanguageName(const QString& code)
 {
-    static const LanguageRecords records = ParseCatalogue(CatalogueLines());
+    const LanguageRecords& records = Catalogue();
     const bool chinese = showsChineseNames();
     // The last record of the code, as the source list selects a detected language.
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
