@@ -192,16 +192,24 @@ void TFrm_Main::InitMainWindow()
 void TFrm_Main::hookPanes()
 {
     FPaneCommands = std::make_unique<PaneCommands>(*this);
-    const std::pair<QAction*, void (TFrm_Main::*)()> items[] = {
-        {ui->N2, &TFrm_Main::N2Click},   {ui->N3, &TFrm_Main::N3Click},   {ui->N4, &TFrm_Main::N4Click},
-        {ui->N5, &TFrm_Main::N5Click},   {ui->N6, &TFrm_Main::N6Click},   {ui->N8, &TFrm_Main::N8Click},
-        {ui->N7, &TFrm_Main::N7Click},   {ui->N9, &TFrm_Main::N9Click},   {ui->CtrlSpace1, &TFrm_Main::CtrlSpace1Click},
-        {ui->N11, &TFrm_Main::N11Click}, {ui->N12, &TFrm_Main::N12Click}, {ui->N13, &TFrm_Main::N13Click},
-        {ui->N14, &TFrm_Main::N14Click}, {ui->N15, &TFrm_Main::N15Click}, {ui->N17, &TFrm_Main::N17Click},
-        {ui->N18, &TFrm_Main::N18Click},
-    };
-    for (const auto& [action, handler] : items)
-        connect(action, &QAction::triggered, this, handler);
+    // CtrlSpace1 has no command: it ticks and unticks itself, and mm_SourceKeyDown reads the tick.
+    FPaneCommands->connectMenuItems({
+        {ui->N2, ui->mm_Source, PaneCommand::SelectAll},
+        {ui->N3, ui->mm_Source, PaneCommand::Copy},
+        {ui->N4, ui->mm_Source, PaneCommand::Paste},
+        {ui->N5, ui->mm_Source, PaneCommand::Cut},
+        {ui->N6, ui->mm_Source, PaneCommand::Clear},
+        {ui->N8, ui->mm_Source, PaneCommand::LoadText},
+        {ui->N7, ui->mm_Source, PaneCommand::SaveText},
+        {ui->N9, ui->mm_Source, PaneCommand::WordWrap},
+        {ui->N11, ui->mm_des, PaneCommand::SelectAll},
+        {ui->N12, ui->mm_des, PaneCommand::Copy},
+        {ui->N13, ui->mm_des, PaneCommand::Paste},
+        {ui->N14, ui->mm_des, PaneCommand::Cut},
+        {ui->N15, ui->mm_des, PaneCommand::Clear},
+        {ui->N17, ui->mm_des, PaneCommand::SaveText},
+        {ui->N18, ui->mm_des, PaneCommand::WordWrap},
+    });
     new PaneKeyDown(*ui->mm_Source, [this](const QKeyEvent& key) { mm_SourceKeyDown(key); });
     new PaneFileDrop(*ui->mm_Source, [this](const QString& file) { SourceMemoWndProc(file); });
     new PaneFileDrop(*ui->mm_des, [this](const QString& file) { DesMemoWndProc(file); });
@@ -630,86 +638,6 @@ QString TFrm_Main::DetectText(const QString& aText)
     return code;
 }
 
-void TFrm_Main::N2Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::selectAll(*ui->mm_Source); });
-}
-
-void TFrm_Main::N3Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::copy(*ui->mm_Source); });
-}
-
-void TFrm_Main::N4Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::paste(*ui->mm_Source); });
-}
-
-void TFrm_Main::N5Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::cut(*ui->mm_Source); });
-}
-
-void TFrm_Main::N6Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::clear(*ui->mm_Source); });
-}
-
-void TFrm_Main::N8Click()
-{
-    RunReportingErrors(this, [this] { FPaneCommands->loadText(*ui->mm_Source); });
-}
-
-void TFrm_Main::N7Click()
-{
-    RunReportingErrors(this, [this] { FPaneCommands->saveText(*ui->mm_Source); });
-}
-
-void TFrm_Main::N9Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::setWordWrap(*ui->mm_Source, ui->N9->isChecked()); });
-}
-
-void TFrm_Main::CtrlSpace1Click()
-{
-    // The item ticks and unticks itself; mm_SourceKeyDown reads the tick.
-}
-
-void TFrm_Main::N11Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::selectAll(*ui->mm_des); });
-}
-
-void TFrm_Main::N12Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::copy(*ui->mm_des); });
-}
-
-void TFrm_Main::N13Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::paste(*ui->mm_des); });
-}
-
-void TFrm_Main::N14Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::cut(*ui->mm_des); });
-}
-
-void TFrm_Main::N15Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::clear(*ui->mm_des); });
-}
-
-void TFrm_Main::N17Click()
-{
-    RunReportingErrors(this, [this] { FPaneCommands->saveText(*ui->mm_des); });
-}
-
-void TFrm_Main::N18Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::setWordWrap(*ui->mm_des, ui->N18->isChecked()); });
-}
-
 void TFrm_Main::mm_SourceKeyDown(const QKeyEvent& aKey)
 {
     // The translation runs to its end here; the pane gets the key afterwards all the same.
@@ -734,16 +662,13 @@ void TFrm_Main::connectShellCommands()
     // Whatever ticked it: a click, the keyboard, an accessibility tool, a program.
     connect(ui->chk_onTop, &QCheckBox::toggled, this, &TFrm_Main::chk_onTopClick);
     connect(ui->btn_close, &QToolButton::clicked, this, &TFrm_Main::btn_closeClick);
-    connect(ui->btn_google, &QToolButton::clicked, this, &TFrm_Main::btn_googleClick);
-    connect(ui->btn_googleTrans, &QToolButton::clicked, this, &TFrm_Main::btn_googleTransClick);
-    connect(ui->btn_baidu, &QToolButton::clicked, this, &TFrm_Main::btn_baiduClick);
-    connect(ui->btn_hao123, &QToolButton::clicked, this, &TFrm_Main::btn_hao123Click);
-    connect(ui->btn_163, &QToolButton::clicked, this, &TFrm_Main::btn_163Click);
-    connect(ui->btn_sohu, &QToolButton::clicked, this, &TFrm_Main::btn_sohuClick);
-    connect(ui->btn_taobao, &QToolButton::clicked, this, &TFrm_Main::btn_taobaoClick);
-    connect(ui->btn_myshop, &QToolButton::clicked, this, &TFrm_Main::btn_myshopClick);
-    connect(ui->BitBtn1, &QToolButton::clicked, this, &TFrm_Main::BitBtn1Click);
-    connect(ui->btn_sendEmail, &QToolButton::clicked, this, &TFrm_Main::btn_sendEmailClick);
+    // The web sites, the maker's shops and mail address: a button for each.
+    for (const QuickLinkSetting& setting : QuickLinkSettings()) {
+        auto* button = findChild<QToolButton*>(setting.button);
+        Q_ASSERT(button);
+        connect(button, &QToolButton::clicked, this,
+                [this, link = setting.link] { openForUser([link] { return OpenQuickLink(link); }); });
+    }
     connect(ui->BitBtn2, &QToolButton::clicked, this, &TFrm_Main::BitBtn2Click);
     connect(ui->btn_help, &QToolButton::clicked, this, [this] { openModalLater(&TFrm_Main::btn_helpClick); });
     ui->btn_help->setShortcut(QKeySequence::HelpContents); // its hint promises F1
@@ -786,56 +711,6 @@ void TFrm_Main::chk_onTopClick()
 void TFrm_Main::btn_closeClick()
 {
     N19Click();
-}
-
-void TFrm_Main::btn_googleClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Google); });
-}
-
-void TFrm_Main::btn_googleTransClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::GoogleTranslate); });
-}
-
-void TFrm_Main::btn_baiduClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Baidu); });
-}
-
-void TFrm_Main::btn_hao123Click()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Hao123); });
-}
-
-void TFrm_Main::btn_163Click()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Portal163); });
-}
-
-void TFrm_Main::btn_sohuClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Sohu); });
-}
-
-void TFrm_Main::btn_taobaoClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Taobao); });
-}
-
-void TFrm_Main::btn_myshopClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::MyShop); });
-}
-
-void TFrm_Main::BitBtn1Click()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::SecondShop); });
-}
-
-void TFrm_Main::btn_sendEmailClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::MailToMaker); });
 }
 
 void TFrm_Main::BitBtn2Click()

@@ -56,23 +56,8 @@ public:
     void btn_lanClick();
     void English1Click();
     void N1Click();
-    // Handlers of the panes: their menus, the source pane's keys, dropped files
-    void N2Click();
-    void N3Click();
-    void N4Click();
-    void N5Click();
-    void N6Click();
-    void N8Click();
-    void N7Click();
-    void N9Click();
-    void CtrlSpace1Click();
-    void N11Click();
-    void N12Click();
-    void N13Click();
-    void N14Click();
-    void N15Click();
-    void N17Click();
-    void N18Click();
+    // The source pane's keys and the files dropped onto the panes; the panes' menus run
+    // their commands through PaneCommands.
     void mm_SourceKeyDown(const QKeyEvent& aKey);
     // A file dropped onto mm_Source or mm_des, after the drop is over.
     void SourceMemoWndProc(const QString& aFile);
@@ -86,17 +71,8 @@ public:
     void N19Click();
     void chk_onTopClick();
     void btn_closeClick();
-    // side bar and the status bar's information buttons
-    void btn_googleClick();
-    void btn_googleTransClick();
-    void btn_baiduClick();
-    void btn_hao123Click();
-    void btn_163Click();
-    void btn_sohuClick();
-    void btn_taobaoClick();
-    void btn_myshopClick();
-    void BitBtn1Click();
-    void btn_sendEmailClick();
+    // The side bar and the status bar's information buttons. The buttons of the quick links
+    // (QuickLinkSettings) open their links without a handler of their own.
     void BitBtn2Click();
     void btn_helpClick();
     void btn_setClick();
