@@ -10,6 +10,7 @@
 #include "shell/errorreport.h"
 #include "shell/infoboxes.h"
 #include "shell/languagelists.h"
+#include "shell/languageswap.h"
 #include "shell/messageboxes.h"
 #include "shell/panehooks.h"
 #include "shell/panetext.h"
@@ -106,9 +107,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->TranslationServices1, &QAction::triggered, this,
             [this] { openModalLater(&TFrm_Main::btn_servicesClick); });
     connectShellCommands();
-    connect(ui->btn_swap, &QToolButton::clicked, this, &TFrm_Main::btn_swapClick);
-    for (QComboBox* list : {ui->CB_Source, ui->CB_Des})
-        connect(list, &QComboBox::currentIndexChanged, this, &TFrm_Main::updateSwapButton);
+    FSwap = new LanguageSwap(*this, FLanguages);
     connect(ui->ReadAloud1, &QAction::triggered, this, &TFrm_Main::ReadAloud1Click);
     connect(ui->StopReading1, &QAction::triggered, this, &TFrm_Main::StopReading1Click);
     connect(ui->ReadAloud2, &QAction::triggered, this, &TFrm_Main::ReadAloud2Click);
@@ -453,7 +452,7 @@ void TFrm_Main::LoadLanguages(bool aIsEnglish)
     LanguageRecords fresh = ParseCatalogue(CatalogueLines());
     FillLanguageLists(*ui->CB_Source, *ui->CB_Des, fresh, FTexts, aIsEnglish);
     FLanguages = std::move(fresh); // the lists now refer to the new records only
-    updateSwapButton();
+    FSwap->updateButton();
 }
 
 QString TFrm_Main::statusPanelText(int panel) const
@@ -732,32 +731,6 @@ void TFrm_Main::btn_aboutClick()
 {
     RunReportingErrors(
         this, [this] { ShowAboutDialog(*this, [this](const QString& failure) { reportOpenFailure(failure); }); });
-}
-
-void TFrm_Main::updateSwapButton()
-{
-    ui->btn_swap->setEnabled(
-        SwapLanguageEntries(FLanguages, ui->CB_Source->currentIndex(), ui->CB_Des->currentIndex()).has_value());
-}
-
-// A translation in the target pane becomes the source text (Ctrl+Z there brings the old
-// one back) and the target pane is emptied; with an empty target pane only the lists turn.
-void TFrm_Main::btn_swapClick()
-{
-    RunReportingErrors(this, [this] {
-        const auto swapped = SwapLanguageEntries(FLanguages, ui->CB_Source->currentIndex(), ui->CB_Des->currentIndex());
-        if (FBusy || !swapped)
-            return;
-        ui->CB_Source->setCurrentIndex(swapped->source);
-        ui->CB_Des->setCurrentIndex(swapped->target);
-        QString translation = ui->mm_des->toPlainText();
-        while (translation.endsWith(QLatin1Char('\n')))
-            translation.chop(1); // the line break that ends every translation
-        if (TrimControl(translation).isEmpty())
-            return;
-        PaneCommands::replaceText(*ui->mm_Source, translation);
-        PaneCommands::clear(*ui->mm_des);
-    });
 }
 
 void TFrm_Main::setSpeaker(std::unique_ptr<Speaker> aSpeaker)

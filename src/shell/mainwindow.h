@@ -16,6 +16,7 @@
 #include <memory>
 
 class IniFile;
+class LanguageSwap;
 class QKeyEvent;
 class QLabel;
 class Speaker;
@@ -77,8 +78,7 @@ public:
     void btn_helpClick();
     void btn_setClick();
     void btn_aboutClick();
-    // The swap button and reading aloud from the panes' menus
-    void btn_swapClick();
+    // Reading aloud from the panes' menus
     void ReadAloud1Click();
     void StopReading1Click();
     void ReadAloud2Click();
@@ -154,8 +154,6 @@ private:
     QString detectWhileBusy(const QString& aText);
     // Selects the direction a selected text goes in, detecting its language where needed.
     void chooseDirectionFor(const QString& aText);
-    // The swap button is enabled only when the lists' entries can be swapped.
-    void updateSwapButton();
     // Reads the pane's text aloud in its list's language; a source whose language is not
     // known (the detect entry, the unknown one) is detected first, as 检测语言 does.
     void readAloud(bool aSource);
@@ -170,6 +168,7 @@ private:
     QString FServiceNotice;  // what the built-in service said, until a translation's outcome
     std::unique_ptr<PaneCommands> FPaneCommands;
     LanguageRecords FLanguages;
+    LanguageSwap* FSwap = nullptr;
     InterfaceTexts FTexts;
     StatusBarPanels FStatusPanels;
     DeferredModal FModal{*this};
