@@ -13,6 +13,7 @@
 #include "shell/languageswap.h"
 #include "shell/messageboxes.h"
 #include "shell/panehooks.h"
+#include "shell/panereader.h"
 #include "shell/panetext.h"
 #include "shell/proxysetting.h"
 #include "shell/quicklinks.h"
@@ -108,10 +109,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
             [this] { openModalLater(&TFrm_Main::btn_servicesClick); });
     connectShellCommands();
     FSwap = new LanguageSwap(*this, FLanguages);
-    connect(ui->ReadAloud1, &QAction::triggered, this, &TFrm_Main::ReadAloud1Click);
-    connect(ui->StopReading1, &QAction::triggered, this, &TFrm_Main::StopReading1Click);
-    connect(ui->ReadAloud2, &QAction::triggered, this, &TFrm_Main::ReadAloud2Click);
-    connect(ui->StopReading2, &QAction::triggered, this, &TFrm_Main::StopReading2Click);
+    FReader = new PaneReader(*this);
     // A changed preference is written at once; the window's size and place when it closes.
     for (QCheckBox* box : {ui->chk_onTop, ui->cb_Scoll})
         connect(box, &QAbstractButton::toggled, this, &TFrm_Main::writePreferences);
@@ -566,7 +564,7 @@ void TFrm_Main::chooseDirectionFor(const QString& aText)
         return;
     if (!detect && !MayTurnForTarget(target->LanCode))
         return; // no need to know the text's language
-    const QString language = detectWhileBusy(aText);
+    const QString language = DetectLanguage(aText);
     if (language.isEmpty())
         return; // the direction stands; with the detect entry, 翻译 says detection failed
     if (detect)
@@ -621,7 +619,7 @@ void TFrm_Main::UseHistoryEntry(const HistoryEntry& aEntry)
     });
 }
 
-QString TFrm_Main::detectWhileBusy(const QString& aText)
+QString TFrm_Main::DetectLanguage(const QString& aText)
 {
     const BusyScope busy(FBusy);
     const WaitCursor wait;
@@ -735,60 +733,5 @@ void TFrm_Main::btn_aboutClick()
 
 void TFrm_Main::setSpeaker(std::unique_ptr<Speaker> aSpeaker)
 {
-    FSpeaker = std::move(aSpeaker);
-}
-
-void TFrm_Main::readAloud(bool aSource)
-{
-    RunReportingErrors(this, [this, aSource] {
-        const QString text = PaneText(aSource ? *ui->mm_Source : *ui->mm_des);
-        if (FBusy || TrimControl(text).isEmpty())
-            return;
-        const QComboBox& list = aSource ? *ui->CB_Source : *ui->CB_Des;
-        const TTransLan* record = RecordAt(list, list.currentIndex());
-        QString code = record ? record->LanCode : QString();
-        if (aSource && list.currentIndex() == kEnToZhEntry)
-            code = QStringLiteral("en");
-        else if (aSource && list.currentIndex() == kZhToEnEntry)
-            code = QStringLiteral("zh");
-        if (code.isEmpty())
-            code = detectWhileBusy(text);
-        if (code.isEmpty()) {
-            setStatusPanelText(1, FTexts.TxtDetectFailed);
-            return;
-        }
-        if (!FSpeaker)
-            FSpeaker = std::make_unique<SystemSpeaker>(this); // not before: it takes time to start
-        try {
-            if (FSpeaker->say(text, SpeechLocale(code)))
-                return;
-        } catch (const TramlexError& e) {
-            setStatusPanelText(1, e.message());
-            return;
-        }
-        const int entry = LastSourceEntryWithCode(*ui->CB_Source, code);
-        const QString name = entry >= 0 ? ui->CB_Source->itemText(entry) : code;
-        setStatusPanelText(1, tr("There is no voice to read %1 aloud").arg(name));
-    });
-}
-
-void TFrm_Main::ReadAloud1Click()
-{
-    readAloud(true);
-}
-
-void TFrm_Main::StopReading1Click()
-{
-    if (FSpeaker)
-        FSpeaker->stop();
-}
-
-void TFrm_Main::ReadAloud2Click()
-{
-    readAloud(false);
-}
-
-void TFrm_Main::StopReading2Click()
-{
-    StopReading1Click();
+    FReader->setSpeaker(std::move(aSpeaker));
 }

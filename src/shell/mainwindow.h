@@ -17,6 +17,7 @@
 
 class IniFile;
 class LanguageSwap;
+class PaneReader;
 class QKeyEvent;
 class QLabel;
 class Speaker;
@@ -78,11 +79,6 @@ public:
     void btn_helpClick();
     void btn_setClick();
     void btn_aboutClick();
-    // Reading aloud from the panes' menus
-    void ReadAloud1Click();
-    void StopReading1Click();
-    void ReadAloud2Click();
-    void StopReading2Click();
 
     // Operations
     // What other programs ask for (the session bus, the selection shortcut), one request
@@ -96,6 +92,9 @@ public:
     // throw TramlexError (TranslationRefused when the service declined).
     QString TranslateText(const QString& aText, const QString& aSourceCode, const QString& aTargetCode);
     QString DetectText(const QString& aText);
+    // The language the service detects for the text (empty when it cannot tell), one
+    // request at a time with the window's others, the wait cursor shown meanwhile.
+    QString DetectLanguage(const QString& aText);
     // Puts a translation from the history back: its text into the source pane (Ctrl+Z
     // brings the previous one back), its result into the target pane, its languages into
     // the lists.
@@ -149,14 +148,8 @@ private:
     void applyPreferences(const Preferences& preferences);
     Preferences currentPreferences() const;
     void writePreferences();
-    // The language the service detects for the text (empty when it cannot tell), one
-    // request at a time with the window's others, the wait cursor shown meanwhile.
-    QString detectWhileBusy(const QString& aText);
     // Selects the direction a selected text goes in, detecting its language where needed.
     void chooseDirectionFor(const QString& aText);
-    // Reads the pane's text aloud in its list's language; a source whose language is not
-    // known (the detect entry, the unknown one) is detected first, as 检测语言 does.
-    void readAloud(bool aSource);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
     MainMenus FMenus;
@@ -169,6 +162,7 @@ private:
     std::unique_ptr<PaneCommands> FPaneCommands;
     LanguageRecords FLanguages;
     LanguageSwap* FSwap = nullptr;
+    PaneReader* FReader = nullptr;
     InterfaceTexts FTexts;
     StatusBarPanels FStatusPanels;
     DeferredModal FModal{*this};
@@ -180,5 +174,4 @@ private:
     bool FBusy = false;
     bool FShown = false;
     bool FPreferencesApplied = false; // written only once the stored ones are in place
-    std::unique_ptr<Speaker> FSpeaker;
 };
