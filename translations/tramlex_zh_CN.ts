@@ -977,10 +977,6 @@
         <translation>无法建立翻译服务（%1）。</translation>
     </message>
     <message>
-        <source>No text is selected: select a text in any program, or copy it, and try again.</source>
-        <translation>没有选中的文字：请在任意程序中选中或复制文字后再试。</translation>
-    </message>
-    <message>
         <source>Swap languages</source>
         <translation>交换语言</translation>
     </message>

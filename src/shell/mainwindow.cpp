@@ -17,6 +17,7 @@
 #include "shell/panetext.h"
 #include "shell/proxysetting.h"
 #include "shell/quicklinks.h"
+#include "shell/selectiontranslation.h"
 #include "shell/sidebar.h"
 #include "shell/speaker.h"
 #include "shell/statusbarpanels.h"
@@ -29,7 +30,6 @@
 #include "shell/windowplacement.h"
 #include "translation/networkmodule.h"
 #include "translation/refusalwording.h"
-#include "translation/selectiondirection.h"
 #include "translation/textutil.h"
 #include "translation/translationsession.h"
 
@@ -110,6 +110,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connectShellCommands();
     FSwap = new LanguageSwap(*this, FLanguages);
     FReader = new PaneReader(*this);
+    FSelection = new SelectionTranslation(*this);
     // A changed preference is written at once; the window's size and place when it closes.
     for (QCheckBox* box : {ui->chk_onTop, ui->cb_Scoll})
         connect(box, &QAbstractButton::toggled, this, &TFrm_Main::writePreferences);
@@ -538,49 +539,7 @@ void TFrm_Main::CB_SourceClick()
 
 void TFrm_Main::TranslateSelection(const QString& aText)
 {
-    bool taken = false;
-    RunReportingErrors(this, [this, &aText, &taken] {
-        if (FBusy || isModalPending())
-            return; // one request at a time; a box or dialog is waiting for the user
-        if (aText.trimmed().isEmpty()) {
-            setStatusPanelText(1, tr("No text is selected: select a text in any program, or copy it, and try again."));
-            return;
-        }
-        // One step on the pane's undo stack, so the text it held comes back with Ctrl+Z.
-        PaneCommands::replaceText(*ui->mm_Source, aText);
-        taken = true;
-        chooseDirectionFor(aText);
-    });
-    if (taken)
-        btn_TranslateClick();
-}
-
-void TFrm_Main::chooseDirectionFor(const QString& aText)
-{
-    SelectQuickDirection(*ui->CB_Source, *ui->CB_Des, FTexts);
-    const bool detect = ui->CB_Source->currentIndex() == kDetectEntry;
-    const TTransLan* target = RecordAt(*ui->CB_Des, ui->CB_Des->currentIndex());
-    if (!target)
-        return;
-    if (!detect && !MayTurnForTarget(target->LanCode))
-        return; // no need to know the text's language
-    const QString language = DetectLanguage(aText);
-    if (language.isEmpty())
-        return; // the direction stands; with the detect entry, 翻译 says detection failed
-    if (detect)
-        SelectDetectedLanguage(*ui->CB_Source, language);
-    const TTransLan* source = RecordAt(*ui->CB_Source, ui->CB_Source->currentIndex());
-    if (!source)
-        return;
-    const std::optional<Direction> turned = TurnedForText(language, {source->LanCode, target->LanCode});
-    if (!turned)
-        return;
-    const int sourceEntry = LastSourceEntryWithCode(*ui->CB_Source, turned->source);
-    const int targetEntry = TargetEntryWithCode(*ui->CB_Des, turned->target);
-    if (sourceEntry < 0 || targetEntry < 0)
-        return;
-    ui->CB_Source->setCurrentIndex(sourceEntry);
-    ui->CB_Des->setCurrentIndex(targetEntry);
+    FSelection->translate(aText);
 }
 
 QString TFrm_Main::TranslateText(const QString& aText, const QString& aSourceCode, const QString& aTargetCode)

@@ -18,6 +18,7 @@
 class IniFile;
 class LanguageSwap;
 class PaneReader;
+class SelectionTranslation;
 class QKeyEvent;
 class QLabel;
 class Speaker;
@@ -148,8 +149,6 @@ private:
     void applyPreferences(const Preferences& preferences);
     Preferences currentPreferences() const;
     void writePreferences();
-    // Selects the direction a selected text goes in, detecting its language where needed.
-    void chooseDirectionFor(const QString& aText);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
     MainMenus FMenus;
@@ -163,6 +162,7 @@ private:
     LanguageRecords FLanguages;
     LanguageSwap* FSwap = nullptr;
     PaneReader* FReader = nullptr;
+    SelectionTranslation* FSelection = nullptr;
     InterfaceTexts FTexts;
     StatusBarPanels FStatusPanels;
     DeferredModal FModal{*this};
