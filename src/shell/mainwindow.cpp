@@ -28,6 +28,7 @@
 #include "shell/windowhistory.h"
 #include "shell/windowpictures.h"
 #include "shell/windowplacement.h"
+#include "shell/windowpreferences.h"
 #include "translation/networkmodule.h"
 #include "translation/refusalwording.h"
 #include "translation/textutil.h"
@@ -51,48 +52,6 @@
 
 #include <utility>
 
-namespace {
-
-// The entry a list shows, as the preferences remember it.
-std::optional<ListChoice> ChoiceAt(const QComboBox& list, bool isSource)
-{
-    const int entry = list.currentIndex();
-    if (isSource && entry == kDetectEntry)
-        return ListChoice{ListChoice::Kind::DetectLanguage, {}};
-    if (isSource && entry == kEnToZhEntry)
-        return ListChoice{ListChoice::Kind::EnglishToChinese, {}};
-    if (isSource && entry == kZhToEnEntry)
-        return ListChoice{ListChoice::Kind::ChineseToEnglish, {}};
-    if (const TTransLan* record = RecordAt(list, entry))
-        return ListChoice{ListChoice::Kind::Language, record->LanCode};
-    return std::nullopt;
-}
-
-// The list entry of a remembered choice, or -1 when the list has none (any more).
-int EntryOf(const QComboBox& list, const ListChoice& choice, bool isSource)
-{
-    switch (choice.kind) {
-    case ListChoice::Kind::DetectLanguage:
-        return isSource ? kDetectEntry : -1;
-    case ListChoice::Kind::EnglishToChinese:
-        return isSource ? kEnToZhEntry : -1;
-    case ListChoice::Kind::ChineseToEnglish:
-        return isSource ? kZhToEnEntry : -1;
-    case ListChoice::Kind::Language:
-        break;
-    }
-    if (isSource)
-        return LastSourceEntryWithCode(list, choice.code);
-    for (int i = 0; i < list.count(); ++i) {
-        const TTransLan* record = RecordAt(list, i);
-        if (record && record->LanCode == choice.code)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
-
 TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFrm_Main>())
 {
     ui->setupUi(this);
@@ -111,13 +70,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     FSwap = new LanguageSwap(*this, FLanguages);
     FReader = new PaneReader(*this);
     FSelection = new SelectionTranslation(*this);
-    // A changed preference is written at once; the window's size and place when it closes.
-    for (QCheckBox* box : {ui->chk_onTop, ui->cb_Scoll})
-        connect(box, &QAbstractButton::toggled, this, &TFrm_Main::writePreferences);
-    for (QAction* item : {ui->N9, ui->N18, ui->CtrlSpace1})
-        connect(item, &QAction::toggled, this, &TFrm_Main::writePreferences);
-    for (QComboBox* list : {ui->CB_Source, ui->CB_Des})
-        connect(list, &QComboBox::currentIndexChanged, this, &TFrm_Main::writePreferences);
+    FPreferences = new WindowPreferences(*this);
     ui->Splitter1->installEventFilter(this);
     RunReportingErrors(this, [this] { FormCreate(); });
 }
@@ -309,75 +262,12 @@ void TFrm_Main::FormShow()
     ApplyInterfaceLanguage(false);
     LoadLanguages(false);
     // From the file as the session read it at start-up (an unreadable file: the defaults).
-    applyPreferences(FSession ? ReadPreferences(FSession->settingsAtStart()) : Preferences{});
-    FPreferencesApplied = true;
-}
-
-// A preference the file lacks, or one that names an entry the lists no longer have,
-// keeps its default.
-void TFrm_Main::applyPreferences(const Preferences& preferences)
-{
-    if (preferences.english.value_or(false))
-        switchInterfaceLanguage(true);
-    const auto select = [](QComboBox& list, const std::optional<ListChoice>& choice, bool isSource) {
-        if (!choice)
-            return;
-        if (const int entry = EntryOf(list, *choice, isSource); entry >= 0)
-            list.setCurrentIndex(entry);
-    };
-    select(*ui->CB_Source, preferences.source, true);
-    select(*ui->CB_Des, preferences.target, false);
-    // Stay-on-top follows its box; each menu item's handler applies its own tick.
-    const auto tick = [](QAbstractButton& box, std::optional<bool> on) {
-        if (on)
-            box.setChecked(*on);
-    };
-    tick(*ui->chk_onTop, preferences.stayOnTop);
-    tick(*ui->cb_Scoll, preferences.autoScroll);
-    const auto choose = [](QAction& item, std::optional<bool> on) {
-        if (on && item.isChecked() != *on)
-            item.trigger();
-    };
-    choose(*ui->N9, preferences.wrapSource);
-    choose(*ui->N18, preferences.wrapTarget);
-    choose(*ui->CtrlSpace1, preferences.ctrlSpaceTranslates);
-    if (preferences.geometry && restoreGeometry(*preferences.geometry)) {
-        // The window stays where the user left it rather than centred again once framed.
-        delete findChild<CentreOnceFramed*>(QString(), Qt::FindDirectChildrenOnly);
-    }
-    if (preferences.maximized)
-        setWindowState(windowState().setFlag(Qt::WindowMaximized, *preferences.maximized));
-}
-
-Preferences TFrm_Main::currentPreferences() const
-{
-    Preferences preferences;
-    preferences.english = ui->English1->isChecked();
-    preferences.source = ChoiceAt(*ui->CB_Source, true);
-    preferences.target = ChoiceAt(*ui->CB_Des, false);
-    preferences.stayOnTop = ui->chk_onTop->isChecked();
-    preferences.autoScroll = ui->cb_Scoll->isChecked();
-    preferences.wrapSource = ui->N9->isChecked();
-    preferences.wrapTarget = ui->N18->isChecked();
-    preferences.ctrlSpaceTranslates = ui->CtrlSpace1->isChecked();
-    preferences.geometry = saveGeometry();
-    preferences.maximized = windowState().testFlag(Qt::WindowMaximized);
-    return preferences;
-}
-
-// A preference that cannot be written is left unsaid: status panel 1 tells how the last
-// translation or link went and would lose that to a repeated notice at every tick; the next
-// change and the exit try again; and what is wrong with the settings file is said in words
-// where it matters (at the start, in the proxy and services dialogs).
-void TFrm_Main::writePreferences()
-{
-    if (FPreferencesApplied)
-        SavePreferences(SettingsFilePath(), currentPreferences());
+    FPreferences->apply(FSession ? ReadPreferences(FSession->settingsAtStart()) : Preferences{});
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* event)
 {
-    writePreferences();
+    FPreferences->write();
     QMainWindow::closeEvent(event);
 }
 
@@ -442,7 +332,7 @@ void TFrm_Main::switchInterfaceLanguage(bool aIsEnglish)
         LoadLanguages(aIsEnglish);
         ui->English1->setChecked(aIsEnglish);
         ui->N1->setChecked(!aIsEnglish);
-        writePreferences();
+        FPreferences->write();
     });
 }
 

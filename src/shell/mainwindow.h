@@ -24,6 +24,7 @@ class QLabel;
 class Speaker;
 class TranslationSession;
 class TrayWindowState;
+class WindowPreferences;
 class WindowHistory;
 struct HistoryEntry;
 
@@ -145,10 +146,6 @@ private:
     void openForUser(const std::function<QString()>& open);
     // Runs a handler that opens a modal window once the current one has returned.
     void openModalLater(void (TFrm_Main::*open)());
-    // The user's choices remembered between starts, in the settings file.
-    void applyPreferences(const Preferences& preferences);
-    Preferences currentPreferences() const;
-    void writePreferences();
 
     std::unique_ptr<Ui::TFrm_Main> ui;
     MainMenus FMenus;
@@ -163,6 +160,7 @@ private:
     LanguageSwap* FSwap = nullptr;
     PaneReader* FReader = nullptr;
     SelectionTranslation* FSelection = nullptr;
+    WindowPreferences* FPreferences = nullptr;
     InterfaceTexts FTexts;
     StatusBarPanels FStatusPanels;
     DeferredModal FModal{*this};
@@ -173,5 +171,4 @@ private:
                            const QString& aResult);
     bool FBusy = false;
     bool FShown = false;
-    bool FPreferencesApplied = false; // written only once the stored ones are in place
 };
