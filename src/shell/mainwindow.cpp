@@ -432,6 +432,11 @@ void TFrm_Main::TranslateSelection(const QString& aText)
     FSelection->translate(aText);
 }
 
+void TFrm_Main::setSpeaker(std::unique_ptr<Speaker> aSpeaker)
+{
+    FReader->setSpeaker(std::move(aSpeaker));
+}
+
 QString TFrm_Main::TranslateText(const QString& aText, const QString& aSourceCode, const QString& aTargetCode)
 {
     const BusyScope busy(FBusy);
@@ -578,9 +583,4 @@ void TFrm_Main::btn_aboutClick()
 {
     RunReportingErrors(
         this, [this] { ShowAboutDialog(*this, [this](const QString& failure) { reportOpenFailure(failure); }); });
-}
-
-void TFrm_Main::setSpeaker(std::unique_ptr<Speaker> aSpeaker)
-{
-    FReader->setSpeaker(std::move(aSpeaker));
 }

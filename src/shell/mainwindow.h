@@ -11,21 +11,19 @@
 
 #include <QMainWindow>
 
-#include <array>
 #include <functional>
 #include <memory>
 
 class IniFile;
 class LanguageSwap;
 class PaneReader;
-class SelectionTranslation;
 class QKeyEvent;
-class QLabel;
+class SelectionTranslation;
 class Speaker;
 class TranslationSession;
 class TrayWindowState;
-class WindowPreferences;
 class WindowHistory;
+class WindowPreferences;
 struct HistoryEntry;
 
 namespace Ui {
@@ -34,6 +32,10 @@ class TFrm_Main;
 
 // The program's one main window. Its handlers read the controls, call one operation
 // and write the result back; the work lives in the translation and settings libraries.
+// Each feature that came later keeps its own wiring in a class of its own: the history
+// (WindowHistory), the swap button (LanguageSwap), reading aloud (PaneReader), the
+// selection of another program (SelectionTranslation), the remembered choices
+// (WindowPreferences), the panes' menus (PaneCommands).
 class TFrm_Main final : public QMainWindow
 {
     Q_OBJECT
@@ -146,6 +148,9 @@ private:
     void openForUser(const std::function<QString()>& open);
     // Runs a handler that opens a modal window once the current one has returned.
     void openModalLater(void (TFrm_Main::*open)());
+    // Keeps a translation that succeeded in the history.
+    void recordTranslation(const QString& aText, const QString& aSourceCode, const QString& aTargetCode,
+                           const QString& aResult);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
     MainMenus FMenus;
@@ -156,19 +161,17 @@ private:
     bool FPainted = false;   // the window has been painted once
     QString FServiceNotice;  // what the built-in service said, until a translation's outcome
     std::unique_ptr<PaneCommands> FPaneCommands;
-    LanguageRecords FLanguages;
+    LanguageRecords FLanguages; // behind the entries of both lists
+    InterfaceTexts FTexts;
+    StatusBarPanels FStatusPanels;
+    DeferredModal FModal{*this};
+    bool FBusy = false; // a request to the service is under way
+    bool FShown = false;
+    // The features, children of the window.
+    TrayWindowState* FTray = nullptr;
+    WindowHistory* FHistory = nullptr;
     LanguageSwap* FSwap = nullptr;
     PaneReader* FReader = nullptr;
     SelectionTranslation* FSelection = nullptr;
     WindowPreferences* FPreferences = nullptr;
-    InterfaceTexts FTexts;
-    StatusBarPanels FStatusPanels;
-    DeferredModal FModal{*this};
-    TrayWindowState* FTray = nullptr;
-    WindowHistory* FHistory = nullptr;
-    // Keeps a translation that succeeded in the history.
-    void recordTranslation(const QString& aText, const QString& aSourceCode, const QString& aTargetCode,
-                           const QString& aResult);
-    bool FBusy = false;
-    bool FShown = false;
 };
