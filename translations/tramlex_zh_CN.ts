@@ -522,6 +522,13 @@
     </message>
 </context>
 <context>
+    <name>PaneReader</name>
+    <message>
+        <source>There is no voice to read %1 aloud</source>
+        <translation>没有可朗读%1的语音</translation>
+    </message>
+</context>
+<context>
     <name>PlainService</name>
     <message>
         <source>The built-in service refused: %1</source>
@@ -621,6 +628,13 @@
     <message>
         <source>The result page of the translation web form holds no translation.</source>
         <translation>翻译网页返回的结果页中没有译文。</translation>
+    </message>
+</context>
+<context>
+    <name>SelectionTranslation</name>
+    <message>
+        <source>No text is selected: select a text in any program, or copy it, and try again.</source>
+        <translation>没有选中的文字：请在任意程序中选中或复制文字后再试。</translation>
     </message>
 </context>
 <context>
@@ -974,10 +988,6 @@
         <translation>无法建立翻译服务（%1）。</translation>
     </message>
     <message>
-        <source>No text is selected: select a text in any program, or copy it, and try again.</source>
-        <translation>没有选中的文字：请在任意程序中选中或复制文字后再试。</translation>
-    </message>
-    <message>
         <source>Swap languages</source>
         <translation>交换语言</translation>
     </message>
@@ -996,10 +1006,6 @@
     <message>
         <source>Stop reading</source>
         <translation>停止朗读</translation>
-    </message>
-    <message>
-        <source>There is no voice to read %1 aloud</source>
-        <translation>没有可朗读%1的语音</translation>
     </message>
 </context>
 <context>

@@ -171,28 +171,7 @@ bool GlobalShortcut::setShortcut(const QKeySequence& sequence)
     if (keycodes.isEmpty())
         return fail(Failure::UnusableKey, sequence);
 
-    // All the grabs go out at once; then each answer is read. The key is reported to the
-    // root window even while one of this program's own windows has the focus
-    // (owner_events off), so that the filter sees every press.
-    QList<xcb_void_cookie_t> cookies;
-    for (const xcb_window_t root : RootsOf(connection)) {
-        for (const xcb_keycode_t keycode : keycodes) {
-            m_grabs.append({root, keycode});
-            for (const std::uint16_t lock : kLockStates) {
-                cookies.append(xcb_grab_key_checked(connection, 0, root, *modifiers | lock, keycode,
-                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-            }
-        }
-    }
-    m_modifiers = *modifiers;
-    int errorCode = 0;
-    for (const xcb_void_cookie_t cookie : cookies) {
-        if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
-            if (errorCode != XCB_ACCESS)
-                errorCode = error->error_code;
-            std::free(error);
-        }
-    }
+    const int errorCode = grab(*modifiers, keycodes);
     if (errorCode != 0) {
         // Whatever part was granted goes back, so no half of the shortcut stays held.
         release();
@@ -205,6 +184,34 @@ bool GlobalShortcut::setShortcut(const QKeySequence& sequence)
         m_filtering = true;
     }
     return true;
+}
+
+int GlobalShortcut::grab(std::uint16_t modifiers, const QList<std::uint8_t>& keycodes)
+{
+    xcb_connection_t* connection = X11Connection();
+    // All the grabs go out at once; then each answer is read. The key is reported to the
+    // root window even while one of this program's own windows has the focus
+    // (owner_events off), so that the filter sees every press.
+    QList<xcb_void_cookie_t> cookies;
+    for (const xcb_window_t root : RootsOf(connection)) {
+        for (const xcb_keycode_t keycode : keycodes) {
+            m_grabs.append({root, keycode});
+            for (const std::uint16_t lock : kLockStates) {
+                cookies.append(xcb_grab_key_checked(connection, 0, root, modifiers | lock, keycode, XCB_GRAB_MODE_ASYNC,
+                                                    XCB_GRAB_MODE_ASYNC));
+            }
+        }
+    }
+    m_modifiers = modifiers;
+    int errorCode = 0;
+    for (const xcb_void_cookie_t cookie : cookies) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+            if (errorCode != XCB_ACCESS)
+                errorCode = error->error_code;
+            std::free(error);
+        }
+    }
+    return errorCode;
 }
 
 void GlobalShortcut::release()

@@ -58,6 +58,10 @@ private:
         std::uint8_t keycode;
     };
 
+    // Grabs the key with these modifiers on every screen, in every state of the lock keys;
+    // each grab asked for goes into m_grabs. The X error of a refusal (XCB_ACCESS, another
+    // program holds the key, before any other), or 0 when every grab was granted.
+    int grab(std::uint16_t modifiers, const QList<std::uint8_t>& keycodes);
     void release();
     bool fail(Failure failure, const QKeySequence& sequence);
 

@@ -79,67 +79,22 @@ public:
 
     void write(const QString& path, DictionarySource source, const QStringList& metadata)
     {
-        using namespace dictionaryformat;
-        std::stable_sort(m_keys.begin(), m_keys.end(), [](const Key& a, const Key& b) { return a.key < b.key; });
-        // CC-CEDICT's two headwords of one record may share a key with the same record
-        // from another entry: keep each record once per key.
-        m_keys.erase(std::unique(m_keys.begin(), m_keys.end(),
-                                 [](const Key& a, const Key& b) { return a.key == b.key && a.record == b.record; }),
-                     m_keys.end());
-
+        sortKeys();
         QByteArray meta;
         for (const QString& item : metadata)
             appendBytes(meta, item.toUtf8());
-
-        const std::uint64_t metaOffset = kHeaderSize;
+        // The file: header, metadata, records, then the index.
+        const std::uint64_t metaOffset = dictionaryformat::kHeaderSize;
         const std::uint64_t recordsOffset = metaOffset + std::uint64_t(meta.size());
-        QByteArray lists, strings, table;
-        const std::uint64_t listsOffset = recordsOffset + std::uint64_t(m_records.size());
-        struct Distinct
-        {
-            std::uint64_t stringOffset;
-            std::uint32_t stringLength;
-            std::uint64_t listOffset;
-        };
-        std::vector<Distinct> distinct;
-        for (std::size_t i = 0; i < m_keys.size();) {
-            std::size_t j = i;
-            while (j < m_keys.size() && m_keys[j].key == m_keys[i].key)
-                ++j;
-            distinct.push_back({std::uint64_t(strings.size()), std::uint32_t(m_keys[i].key.size()),
-                                listsOffset + std::uint64_t(lists.size())});
-            strings.append(m_keys[i].key);
-            appendU32(lists, std::uint32_t(j - i));
-            for (std::size_t k = i; k < j; ++k)
-                appendU64(lists, recordsOffset + m_recordOffsets[m_keys[k].record]);
-            i = j;
-        }
-        const std::uint64_t stringsOffset = listsOffset + std::uint64_t(lists.size());
-        const std::uint64_t tableOffset = stringsOffset + std::uint64_t(strings.size());
-        for (const Distinct& d : distinct) {
-            appendU64(table, stringsOffset + d.stringOffset);
-            appendU32(table, d.stringLength);
-            appendU32(table, 0);
-            appendU64(table, d.listOffset);
-        }
-        const std::uint64_t fileSize = tableOffset + std::uint64_t(table.size());
-
-        QByteArray header(kMagic, sizeof kMagic);
-        appendU32(header, kVersion);
-        appendU32(header, std::uint32_t(source));
-        appendU32(header, std::uint32_t(distinct.size()));
-        appendU32(header, std::uint32_t(m_recordOffsets.size()));
-        appendU64(header, tableOffset);
-        appendU64(header, fileSize);
-        appendU64(header, metaOffset);
-        appendU32(header, std::uint32_t(meta.size()));
-        header.append(QByteArray(kHeaderSize - header.size(), '\0'));
+        const Index index = buildIndex(recordsOffset);
+        const QByteArray header = headerOf(source, index, metaOffset, std::uint32_t(meta.size()));
 
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw DictionaryError(
                 QStringLiteral("The dictionary file %1 cannot be written (%2).").arg(path, file.errorString()));
-        for (const QByteArray* part : {&header, &meta, &m_records, &lists, &strings, &table})
+        const QByteArray* const parts[] = {&header, &meta, &m_records, &index.lists, &index.strings, &index.table};
+        for (const QByteArray* part : parts)
             file.write(*part);
         if (!file.commit())
             throw DictionaryError(
@@ -152,6 +107,82 @@ private:
         QByteArray key;
         std::uint32_t record;
     };
+    // What follows the records: for each distinct key the list of its records' offsets,
+    // the keys' texts, and the table of keys that points into both.
+    struct Index
+    {
+        QByteArray lists;
+        QByteArray strings;
+        QByteArray table;
+        std::uint32_t keyCount = 0;
+        std::uint64_t tableOffset = 0;
+        std::uint64_t fileSize = 0;
+    };
+
+    void sortKeys()
+    {
+        std::stable_sort(m_keys.begin(), m_keys.end(), [](const Key& a, const Key& b) { return a.key < b.key; });
+        // CC-CEDICT's two headwords of one record may share a key with the same record
+        // from another entry: keep each record once per key.
+        m_keys.erase(std::unique(m_keys.begin(), m_keys.end(),
+                                [](const Key& a, const Key& b) { return a.key == b.key && a.record == b.record; }),
+                    m_keys.end());
+    }
+
+    // The index of the sorted keys, for records written at recordsOffset.
+    Index buildIndex(std::uint64_t recordsOffset) const
+    {
+        Index index;
+        const std::uint64_t listsOffset = recordsOffset + std::uint64_t(m_records.size());
+        struct Distinct
+        {
+            std::uint64_t stringOffset;
+            std::uint32_t stringLength;
+            std::uint64_t listOffset;
+        };
+        std::vector<Distinct> distinct;
+        for (std::size_t i = 0; i < m_keys.size();) {
+            std::size_t j = i;
+            while (j < m_keys.size() && m_keys[j].key == m_keys[i].key)
+                ++j;
+            distinct.push_back({std::uint64_t(index.strings.size()), std::uint32_t(m_keys[i].key.size()),
+                                listsOffset + std::uint64_t(index.lists.size())});
+            index.strings.append(m_keys[i].key);
+            appendU32(index.lists, std::uint32_t(j - i));
+            for (std::size_t k = i; k < j; ++k)
+                appendU64(index.lists, recordsOffset + m_recordOffsets[m_keys[k].record]);
+            i = j;
+        }
+        const std::uint64_t stringsOffset = listsOffset + std::uint64_t(index.lists.size());
+        index.tableOffset = stringsOffset + std::uint64_t(index.strings.size());
+        for (const Distinct& d : distinct) {
+            appendU64(index.table, stringsOffset + d.stringOffset);
+            appendU32(index.table, d.stringLength);
+            appendU32(index.table, 0);
+            appendU64(index.table, d.listOffset);
+        }
+        index.keyCount = std::uint32_t(distinct.size());
+        index.fileSize = index.tableOffset + std::uint64_t(index.table.size());
+        return index;
+    }
+
+    QByteArray headerOf(DictionarySource source, const Index& index, std::uint64_t metaOffset,
+                        std::uint32_t metaSize) const
+    {
+        using namespace dictionaryformat;
+        QByteArray header(kMagic, sizeof kMagic);
+        appendU32(header, kVersion);
+        appendU32(header, std::uint32_t(source));
+        appendU32(header, index.keyCount);
+        appendU32(header, std::uint32_t(m_recordOffsets.size()));
+        appendU64(header, index.tableOffset);
+        appendU64(header, index.fileSize);
+        appendU64(header, metaOffset);
+        appendU32(header, metaSize);
+        header.append(QByteArray(kHeaderSize - header.size(), '\0'));
+        return header;
+    }
+
     QByteArray m_records;
     std::vector<std::uint64_t> m_recordOffsets;
     std::vector<Key> m_keys;

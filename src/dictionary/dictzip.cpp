@@ -15,6 +15,27 @@ std::uint16_t le16(const uchar* p)
 
 DictzipFile::DictzipFile(const QString& path) : m_path(path), m_file(path)
 {
+    mapHeader();
+    // The gzip header: ID1 ID2 CM FLG MTIME(4) XFL OS, then the optional fields FLG names.
+    const uchar* p = m_data;
+    if (p[0] != 0x1f || p[1] != 0x8b || p[2] != 8)
+        fail(QStringLiteral("is not a gzip file"));
+    const uchar flags = p[3];
+    if (!(flags & 0x04))
+        fail(QStringLiteral("has no dictzip chunk table"));
+    const std::uint64_t extraEnd = readExtraField();
+    m_chunkStarts[0] = skipNameCommentAndCrc(flags, extraEnd);
+    for (std::size_t i = 1; i < m_chunkStarts.size(); ++i)
+        m_chunkStarts[i] += m_chunkStarts[i - 1];
+    // The chunks themselves are read with pread: what a lookup reads stays in the page
+    // cache instead of the process's resident memory, and a file cut short after it was
+    // opened is an error in words rather than a SIGBUS.
+    m_file.unmap(const_cast<uchar*>(m_data));
+    m_data = nullptr;
+}
+
+void DictzipFile::mapHeader()
+{
     if (!m_file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot be opened (%1)").arg(m_file.errorString()));
     m_size = std::uint64_t(m_file.size());
@@ -23,14 +44,11 @@ DictzipFile::DictzipFile(const QString& path) : m_path(path), m_file(path)
     m_data = m_file.map(0, qint64(m_size));
     if (!m_data)
         fail(QStringLiteral("cannot be mapped (%1)").arg(m_file.errorString()));
+}
 
-    // The gzip header: ID1 ID2 CM FLG MTIME(4) XFL OS, then the optional fields FLG names.
+std::uint64_t DictzipFile::readExtraField()
+{
     const uchar* p = m_data;
-    if (p[0] != 0x1f || p[1] != 0x8b || p[2] != 8)
-        fail(QStringLiteral("is not a gzip file"));
-    const uchar flags = p[3];
-    if (!(flags & 0x04))
-        fail(QStringLiteral("has no dictzip chunk table"));
     std::uint64_t pos = 10;
     const std::uint64_t extraLength = le16(p + pos);
     pos += 2;
@@ -38,6 +56,7 @@ DictzipFile::DictzipFile(const QString& path) : m_path(path), m_file(path)
     if (extraEnd > m_size)
         fail(QStringLiteral("is cut short in its header"));
     bool found = false;
+    // Subfields: SI1 SI2 LEN(2), then LEN bytes.
     while (pos + 4 <= extraEnd) {
         const uchar si1 = p[pos], si2 = p[pos + 1];
         const std::uint64_t length = le16(p + pos + 2);
@@ -45,28 +64,38 @@ DictzipFile::DictzipFile(const QString& path) : m_path(path), m_file(path)
         if (pos + length > extraEnd)
             fail(QStringLiteral("has a corrupt gzip header"));
         if (si1 == 'R' && si2 == 'A') {
-            if (length < 6)
-                fail(QStringLiteral("has a corrupt dictzip chunk table"));
-            const std::uint16_t version = le16(p + pos);
-            m_chunkLength = le16(p + pos + 2);
-            const std::uint64_t count = le16(p + pos + 4);
-            if (version != 1 || m_chunkLength == 0 || length < 6 + 2 * count)
-                fail(QStringLiteral("has a corrupt dictzip chunk table"));
-            m_chunkStarts.resize(count + 1);
-            for (std::uint64_t i = 0; i < count; ++i)
-                m_chunkStarts[i + 1] = le16(p + pos + 6 + 2 * i);
+            readChunkTable(p + pos, length);
             found = true;
         }
         pos += length;
     }
     if (!found)
         fail(QStringLiteral("has no dictzip chunk table"));
-    pos = extraEnd;
+    return extraEnd;
+}
+
+void DictzipFile::readChunkTable(const uchar* field, std::uint64_t length)
+{
+    // VER(2) CHLEN(2) CHCNT(2), then the compressed size of each chunk.
+    if (length < 6)
+        fail(QStringLiteral("has a corrupt dictzip chunk table"));
+    const std::uint16_t version = le16(field);
+    m_chunkLength = le16(field + 2);
+    const std::uint64_t count = le16(field + 4);
+    if (version != 1 || m_chunkLength == 0 || length < 6 + 2 * count)
+        fail(QStringLiteral("has a corrupt dictzip chunk table"));
+    m_chunkStarts.resize(count + 1);
+    for (std::uint64_t i = 0; i < count; ++i)
+        m_chunkStarts[i + 1] = le16(field + 6 + 2 * i);
+}
+
+std::uint64_t DictzipFile::skipNameCommentAndCrc(uchar flags, std::uint64_t pos) const
+{
     // FNAME and FCOMMENT: zero-terminated; FHCRC: two bytes.
     for (const uchar flag : {uchar(0x08), uchar(0x10)}) {
         if (!(flags & flag))
             continue;
-        while (pos < m_size && p[pos] != 0)
+        while (pos < m_size && m_data[pos] != 0)
             ++pos;
         ++pos;
     }
@@ -74,14 +103,7 @@ DictzipFile::DictzipFile(const QString& path) : m_path(path), m_file(path)
         pos += 2;
     if (pos > m_size)
         fail(QStringLiteral("is cut short in its header"));
-    m_chunkStarts[0] = pos;
-    for (std::size_t i = 1; i < m_chunkStarts.size(); ++i)
-        m_chunkStarts[i] += m_chunkStarts[i - 1];
-    // The chunks themselves are read with pread: what a lookup reads stays in the page
-    // cache instead of the process's resident memory, and a file cut short after it was
-    // opened is an error in words rather than a SIGBUS.
-    m_file.unmap(const_cast<uchar*>(m_data));
-    m_data = nullptr;
+    return pos;
 }
 
 void DictzipFile::fail(const QString& what) const

@@ -22,6 +22,14 @@ public:
     QByteArray read(std::uint64_t offset, std::uint32_t length) const;
 
 private:
+    // Opens the file and maps it for the header to be read.
+    void mapHeader();
+    // Reads the header's extra field (FEXTRA) and the chunk table in it; where the field ends.
+    std::uint64_t readExtraField();
+    // The dictzip subfield "RA": the chunks' length and the compressed size of each.
+    void readChunkTable(const uchar* field, std::uint64_t length);
+    // Where the compressed data starts: after the header's name, comment and checksum.
+    std::uint64_t skipNameCommentAndCrc(uchar flags, std::uint64_t pos) const;
     // The first `needed` bytes of a chunk (at least), from the cache of the chunks read last.
     QByteArray cachedChunk(std::size_t index, std::uint32_t needed) const;
     QByteArray inflateChunk(std::size_t index, std::uint32_t needed) const;

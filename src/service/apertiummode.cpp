@@ -30,6 +30,130 @@ bool isReserved(char16_t c)
     }
 }
 
+// Reads a mode file's text into its commands, each a list of words, as a shell reads a
+// plain chain of programs; whatever a shell would do beyond that is refused with its
+// reason.
+class ModeReader
+{
+public:
+    explicit ModeReader(QString text) : m_text(std::move(text)) {}
+
+    // The commands in their order, or nullopt with error() saying why.
+    std::optional<std::vector<QStringList>> commands();
+    const QString& error() const { return m_error; }
+
+private:
+    // Each reads the construct at m_at and leaves m_at on its last character; false when
+    // the text is refused.
+    bool readCharacter();
+    bool readSingleQuoted();
+    bool readDoubleQuoted();
+    bool readParameter();
+
+    void endWord();
+    bool fail(const QString& why);
+
+    const QString m_text;
+    qsizetype m_at = 0;
+    std::vector<QStringList> m_commands{1};
+    QString m_word;
+    bool m_inWord = false;
+    QString m_error;
+};
+
+std::optional<std::vector<QStringList>> ModeReader::commands()
+{
+    for (m_at = 0; m_at < m_text.size(); ++m_at) {
+        if (!readCharacter())
+            return std::nullopt;
+    }
+    endWord();
+    return m_commands;
+}
+
+bool ModeReader::readCharacter()
+{
+    const QChar c = m_text[m_at];
+    if (c == u' ' || c == u'\t') {
+        endWord();
+    } else if (c == u'|') {
+        endWord();
+        m_commands.emplace_back();
+    } else if (c == u'\'') {
+        return readSingleQuoted();
+    } else if (c == u'"') {
+        return readDoubleQuoted();
+    } else if (c == u'\\' && m_at + 1 < m_text.size()) {
+        m_word += m_text[++m_at];
+        m_inWord = true;
+    } else if (c == u'$') {
+        return readParameter();
+    } else if (QStringView(u";&<>`(){}\n\r").contains(c)) {
+        return fail(QCoreApplication::translate("Service", "it is more than a chain of programs (%1)").arg(c));
+    } else {
+        m_word += c;
+        m_inWord = true;
+    }
+    return true;
+}
+
+// Everything up to the closing mark, as it stands.
+bool ModeReader::readSingleQuoted()
+{
+    const qsizetype end = m_text.indexOf(u'\'', m_at + 1);
+    if (end < 0)
+        return fail(QCoreApplication::translate("Service", "a quotation mark is not closed"));
+    m_word += m_text.mid(m_at + 1, end - m_at - 1);
+    m_inWord = true;
+    m_at = end;
+    return true;
+}
+
+// Backslashes escape the next character; substitutions are refused.
+bool ModeReader::readDoubleQuoted()
+{
+    m_inWord = true;
+    for (++m_at; m_at < m_text.size() && m_text[m_at] != u'"'; ++m_at) {
+        if (m_text[m_at] == u'$' || m_text[m_at] == u'`')
+            return fail(QCoreApplication::translate("Service", "it substitutes text into a quoted argument"));
+        if (m_text[m_at] == u'\\' && m_at + 1 < m_text.size())
+            ++m_at;
+        m_word += m_text[m_at];
+    }
+    if (m_at >= m_text.size())
+        return fail(QCoreApplication::translate("Service", "a quotation mark is not closed"));
+    return true;
+}
+
+// $1: the generator's option, $2: the tagger's; only as words of their own.
+bool ModeReader::readParameter()
+{
+    const QStringView text(m_text);
+    const qsizetype i = m_at;
+    const bool alone = !m_inWord && i + 1 < text.size() && (text[i + 1] == u'1' || text[i + 1] == u'2') &&
+                       (i + 2 == text.size() || text[i + 2] == u' ' || text[i + 2] == u'\t');
+    if (!alone)
+        return fail(QCoreApplication::translate("Service", "it substitutes text (%1)").arg(text.mid(i, 2)));
+    if (text[i + 1] == u'1')
+        m_commands.back().append(QStringLiteral("-n")); // unknown words without marks
+    ++m_at;
+    return true;
+}
+
+void ModeReader::endWord()
+{
+    if (m_inWord)
+        m_commands.back().append(m_word);
+    m_word.clear();
+    m_inWord = false;
+}
+
+bool ModeReader::fail(const QString& why)
+{
+    m_error = why;
+    return false;
+}
+
 } // namespace
 
 std::optional<std::vector<ApertiumStage>> ParseApertiumMode(const QString& modeText, QString* error)
@@ -39,64 +163,12 @@ std::optional<std::vector<ApertiumStage>> ParseApertiumMode(const QString& modeT
             *error = why;
         return std::nullopt;
     };
-    const QString text = modeText.trimmed();
-    std::vector<QStringList> commands(1);
-    QString word;
-    bool inWord = false;
-    const auto endWord = [&] {
-        if (inWord)
-            commands.back().append(word);
-        word.clear();
-        inWord = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u' ' || c == u'\t') {
-            endWord();
-        } else if (c == u'|') {
-            endWord();
-            commands.emplace_back();
-        } else if (c == u'\'') {
-            const qsizetype end = text.indexOf(u'\'', i + 1);
-            if (end < 0)
-                return fail(QCoreApplication::translate("Service", "a quotation mark is not closed"));
-            word += text.mid(i + 1, end - i - 1);
-            inWord = true;
-            i = end;
-        } else if (c == u'"') {
-            inWord = true;
-            for (++i; i < text.size() && text[i] != u'"'; ++i) {
-                if (text[i] == u'$' || text[i] == u'`')
-                    return fail(QCoreApplication::translate("Service", "it substitutes text into a quoted argument"));
-                if (text[i] == u'\\' && i + 1 < text.size())
-                    ++i;
-                word += text[i];
-            }
-            if (i >= text.size())
-                return fail(QCoreApplication::translate("Service", "a quotation mark is not closed"));
-        } else if (c == u'\\' && i + 1 < text.size()) {
-            word += text[++i];
-            inWord = true;
-        } else if (c == u'$') {
-            // $1: the generator's option, $2: the tagger's; only as words of their own.
-            const bool alone = !inWord && i + 1 < text.size() && (text[i + 1] == u'1' || text[i + 1] == u'2') &&
-                               (i + 2 == text.size() || text[i + 2] == u' ' || text[i + 2] == u'\t');
-            if (!alone)
-                return fail(QCoreApplication::translate("Service", "it substitutes text (%1)").arg(text.mid(i, 2)));
-            if (text[i + 1] == u'1')
-                commands.back().append(QStringLiteral("-n")); // unknown words without marks
-            ++i;
-        } else if (QStringView(u";&<>`(){}\n\r").contains(c)) {
-            return fail(QCoreApplication::translate("Service", "it is more than a chain of programs (%1)").arg(c));
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    endWord();
-
+    ModeReader reader(modeText.trimmed());
+    std::optional<std::vector<QStringList>> commands = reader.commands();
+    if (!commands)
+        return fail(reader.error());
     std::vector<ApertiumStage> stages;
-    for (QStringList& command : commands) {
+    for (QStringList& command : *commands) {
         if (command.isEmpty())
             return fail(QCoreApplication::translate("Service", "a stage of the chain is empty"));
         ApertiumStage stage;

@@ -69,6 +69,85 @@ std::vector<char*> nullTerminated(std::vector<QByteArray>& strings)
     return pointers;
 }
 
+// The programs of the stages by their full path, found on the PATH where a stage names
+// none; the name of the first one not found, or an empty string when all were.
+QString findPrograms(const std::vector<ChainStage>& stages, std::vector<QByteArray>& paths)
+{
+    for (const ChainStage& stage : stages) {
+        const QString path =
+            stage.program.contains(u'/') ? stage.program : QStandardPaths::findExecutable(stage.program);
+        if (path.isEmpty() || !path.startsWith(u'/'))
+            return stage.program;
+        paths.push_back(path.toLocal8Bit());
+    }
+    return {};
+}
+
+// This program's environment, but for the locale: the stages read and write UTF-8
+// whatever the program's own.
+std::vector<QByteArray> utf8Environment()
+{
+    std::vector<QByteArray> environment;
+    for (char** e = environ; *e; ++e) {
+        if (qstrncmp(*e, "LC_ALL=", 7) != 0)
+            environment.emplace_back(*e);
+    }
+    environment.emplace_back("LC_ALL=C.UTF-8");
+    return environment;
+}
+
+// What every stage starts with: no signal blocked, SIGPIPE back to its default action
+// (the stage may have inherited it ignored).
+class SpawnAttributes final
+{
+public:
+    SpawnAttributes()
+    {
+        posix_spawnattr_init(&m_attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        posix_spawnattr_setsigmask(&m_attributes, &none);
+        posix_spawnattr_setsigdefault(&m_attributes, &pipeSignal);
+        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    const posix_spawnattr_t* get() const { return &m_attributes; }
+
+private:
+    posix_spawnattr_t m_attributes;
+};
+
+// Starts one stage reading from input and writing to output, its stderr going nowhere.
+// 0 with *pid set, or the error of posix_spawn.
+int spawnStage(const QByteArray& program, const QStringList& stageArguments, int input, int output,
+               const SpawnAttributes& attributes, const std::vector<char*>& envp, pid_t* pid)
+{
+    std::vector<QByteArray> arguments{program};
+    for (const QString& argument : stageArguments)
+        arguments.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv = nullTerminated(arguments);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int failure = posix_spawn(pid, argv[0], &actions, attributes.get(), argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failure;
+}
+
+void setNonBlocking(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
 } // namespace
 
 ProcessChain::~ProcessChain()
@@ -78,39 +157,16 @@ ProcessChain::~ProcessChain()
 
 std::optional<ProcessChain::StartFailure> ProcessChain::start(const std::vector<ChainStage>& stages)
 {
-    // The programs by their full path; the stages read and write UTF-8 whatever the
-    // program's own locale.
     std::vector<QByteArray> programs;
-    for (const ChainStage& stage : stages) {
-        const QString path =
-            stage.program.contains(u'/') ? stage.program : QStandardPaths::findExecutable(stage.program);
-        if (path.isEmpty() || !path.startsWith(u'/'))
-            return StartFailure{stage.program, 0};
-        programs.push_back(path.toLocal8Bit());
-    }
-    std::vector<QByteArray> environment;
-    for (char** e = environ; *e; ++e) {
-        if (qstrncmp(*e, "LC_ALL=", 7) != 0)
-            environment.emplace_back(*e);
-    }
-    environment.emplace_back("LC_ALL=C.UTF-8");
-    std::vector<char*> envp = nullTerminated(environment);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (QString missing = findPrograms(stages, programs); !missing.isEmpty())
+        return StartFailure{missing, 0};
+    std::vector<QByteArray> environment = utf8Environment();
+    const std::vector<char*> envp = nullTerminated(environment);
+    const SpawnAttributes attributes;
 
     int firstIn[2];
     if (pipe2(firstIn, O_CLOEXEC) != 0) {
         const int error = errno;
-        posix_spawnattr_destroy(&attributes);
         return StartFailure{QString(), error};
     }
     m_input = firstIn[1];
@@ -122,19 +178,8 @@ std::optional<ProcessChain::StartFailure> ProcessChain::start(const std::vector<
             failure = errno;
             break;
         }
-        std::vector<QByteArray> arguments{programs[i]};
-        for (const QString& argument : stages[i].arguments)
-            arguments.push_back(argument.toLocal8Bit());
-        std::vector<char*> argv = nullTerminated(arguments);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, previousOut, STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         pid_t pid = 0;
-        failure = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        failure = spawnStage(programs[i], stages[i].arguments, previousOut, out[1], attributes, envp, &pid);
         if (failure == 0)
             m_pids.push_back(pid);
         ::close(previousOut);
@@ -142,13 +187,12 @@ std::optional<ProcessChain::StartFailure> ProcessChain::start(const std::vector<
         previousOut = out[0];
     }
     m_output = previousOut;
-    posix_spawnattr_destroy(&attributes);
     if (failure != 0) {
         stop();
         return StartFailure{QString(), failure};
     }
-    fcntl(m_input, F_SETFL, fcntl(m_input, F_GETFL) | O_NONBLOCK);
-    fcntl(m_output, F_SETFL, fcntl(m_output, F_GETFL) | O_NONBLOCK);
+    setNonBlocking(m_input);
+    setNonBlocking(m_output);
     return std::nullopt;
 }
 

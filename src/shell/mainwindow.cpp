@@ -10,11 +10,14 @@
 #include "shell/errorreport.h"
 #include "shell/infoboxes.h"
 #include "shell/languagelists.h"
+#include "shell/languageswap.h"
 #include "shell/messageboxes.h"
 #include "shell/panehooks.h"
+#include "shell/panereader.h"
 #include "shell/panetext.h"
 #include "shell/proxysetting.h"
 #include "shell/quicklinks.h"
+#include "shell/selectiontranslation.h"
 #include "shell/sidebar.h"
 #include "shell/speaker.h"
 #include "shell/statusbarpanels.h"
@@ -25,9 +28,9 @@
 #include "shell/windowhistory.h"
 #include "shell/windowpictures.h"
 #include "shell/windowplacement.h"
+#include "shell/windowpreferences.h"
 #include "translation/networkmodule.h"
 #include "translation/refusalwording.h"
-#include "translation/selectiondirection.h"
 #include "translation/textutil.h"
 #include "translation/translationsession.h"
 
@@ -49,48 +52,6 @@
 
 #include <utility>
 
-namespace {
-
-// The entry a list shows, as the preferences remember it.
-std::optional<ListChoice> ChoiceAt(const QComboBox& list, bool isSource)
-{
-    const int entry = list.currentIndex();
-    if (isSource && entry == kDetectEntry)
-        return ListChoice{ListChoice::Kind::DetectLanguage, {}};
-    if (isSource && entry == kEnToZhEntry)
-        return ListChoice{ListChoice::Kind::EnglishToChinese, {}};
-    if (isSource && entry == kZhToEnEntry)
-        return ListChoice{ListChoice::Kind::ChineseToEnglish, {}};
-    if (const TTransLan* record = RecordAt(list, entry))
-        return ListChoice{ListChoice::Kind::Language, record->LanCode};
-    return std::nullopt;
-}
-
-// The list entry of a remembered choice, or -1 when the list has none (any more).
-int EntryOf(const QComboBox& list, const ListChoice& choice, bool isSource)
-{
-    switch (choice.kind) {
-    case ListChoice::Kind::DetectLanguage:
-        return isSource ? kDetectEntry : -1;
-    case ListChoice::Kind::EnglishToChinese:
-        return isSource ? kEnToZhEntry : -1;
-    case ListChoice::Kind::ChineseToEnglish:
-        return isSource ? kZhToEnEntry : -1;
-    case ListChoice::Kind::Language:
-        break;
-    }
-    if (isSource)
-        return LastSourceEntryWithCode(list, choice.code);
-    for (int i = 0; i < list.count(); ++i) {
-        const TTransLan* record = RecordAt(list, i);
-        if (record && record->LanCode == choice.code)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
-
 TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFrm_Main>())
 {
     ui->setupUi(this);
@@ -106,20 +67,10 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->TranslationServices1, &QAction::triggered, this,
             [this] { openModalLater(&TFrm_Main::btn_servicesClick); });
     connectShellCommands();
-    connect(ui->btn_swap, &QToolButton::clicked, this, &TFrm_Main::btn_swapClick);
-    for (QComboBox* list : {ui->CB_Source, ui->CB_Des})
-        connect(list, &QComboBox::currentIndexChanged, this, &TFrm_Main::updateSwapButton);
-    connect(ui->ReadAloud1, &QAction::triggered, this, &TFrm_Main::ReadAloud1Click);
-    connect(ui->StopReading1, &QAction::triggered, this, &TFrm_Main::StopReading1Click);
-    connect(ui->ReadAloud2, &QAction::triggered, this, &TFrm_Main::ReadAloud2Click);
-    connect(ui->StopReading2, &QAction::triggered, this, &TFrm_Main::StopReading2Click);
-    // A changed preference is written at once; the window's size and place when it closes.
-    for (QCheckBox* box : {ui->chk_onTop, ui->cb_Scoll})
-        connect(box, &QAbstractButton::toggled, this, &TFrm_Main::writePreferences);
-    for (QAction* item : {ui->N9, ui->N18, ui->CtrlSpace1})
-        connect(item, &QAction::toggled, this, &TFrm_Main::writePreferences);
-    for (QComboBox* list : {ui->CB_Source, ui->CB_Des})
-        connect(list, &QComboBox::currentIndexChanged, this, &TFrm_Main::writePreferences);
+    FSwap = new LanguageSwap(*this, FLanguages);
+    FReader = new PaneReader(*this);
+    FSelection = new SelectionTranslation(*this);
+    FPreferences = new WindowPreferences(*this);
     ui->Splitter1->installEventFilter(this);
     RunReportingErrors(this, [this] { FormCreate(); });
 }
@@ -192,16 +143,24 @@ void TFrm_Main::InitMainWindow()
 void TFrm_Main::hookPanes()
 {
     FPaneCommands = std::make_unique<PaneCommands>(*this);
-    const std::pair<QAction*, void (TFrm_Main::*)()> items[] = {
-        {ui->N2, &TFrm_Main::N2Click},   {ui->N3, &TFrm_Main::N3Click},   {ui->N4, &TFrm_Main::N4Click},
-        {ui->N5, &TFrm_Main::N5Click},   {ui->N6, &TFrm_Main::N6Click},   {ui->N8, &TFrm_Main::N8Click},
-        {ui->N7, &TFrm_Main::N7Click},   {ui->N9, &TFrm_Main::N9Click},   {ui->CtrlSpace1, &TFrm_Main::CtrlSpace1Click},
-        {ui->N11, &TFrm_Main::N11Click}, {ui->N12, &TFrm_Main::N12Click}, {ui->N13, &TFrm_Main::N13Click},
-        {ui->N14, &TFrm_Main::N14Click}, {ui->N15, &TFrm_Main::N15Click}, {ui->N17, &TFrm_Main::N17Click},
-        {ui->N18, &TFrm_Main::N18Click},
-    };
-    for (const auto& [action, handler] : items)
-        connect(action, &QAction::triggered, this, handler);
+    // CtrlSpace1 has no command: it ticks and unticks itself, and mm_SourceKeyDown reads the tick.
+    FPaneCommands->connectMenuItems({
+        {ui->N2, ui->mm_Source, PaneCommand::SelectAll},
+        {ui->N3, ui->mm_Source, PaneCommand::Copy},
+        {ui->N4, ui->mm_Source, PaneCommand::Paste},
+        {ui->N5, ui->mm_Source, PaneCommand::Cut},
+        {ui->N6, ui->mm_Source, PaneCommand::Clear},
+        {ui->N8, ui->mm_Source, PaneCommand::LoadText},
+        {ui->N7, ui->mm_Source, PaneCommand::SaveText},
+        {ui->N9, ui->mm_Source, PaneCommand::WordWrap},
+        {ui->N11, ui->mm_des, PaneCommand::SelectAll},
+        {ui->N12, ui->mm_des, PaneCommand::Copy},
+        {ui->N13, ui->mm_des, PaneCommand::Paste},
+        {ui->N14, ui->mm_des, PaneCommand::Cut},
+        {ui->N15, ui->mm_des, PaneCommand::Clear},
+        {ui->N17, ui->mm_des, PaneCommand::SaveText},
+        {ui->N18, ui->mm_des, PaneCommand::WordWrap},
+    });
     new PaneKeyDown(*ui->mm_Source, [this](const QKeyEvent& key) { mm_SourceKeyDown(key); });
     new PaneFileDrop(*ui->mm_Source, [this](const QString& file) { SourceMemoWndProc(file); });
     new PaneFileDrop(*ui->mm_des, [this](const QString& file) { DesMemoWndProc(file); });
@@ -303,75 +262,12 @@ void TFrm_Main::FormShow()
     ApplyInterfaceLanguage(false);
     LoadLanguages(false);
     // From the file as the session read it at start-up (an unreadable file: the defaults).
-    applyPreferences(FSession ? ReadPreferences(FSession->settingsAtStart()) : Preferences{});
-    FPreferencesApplied = true;
-}
-
-// A preference the file lacks, or one that names an entry the lists no longer have,
-// keeps its default.
-void TFrm_Main::applyPreferences(const Preferences& preferences)
-{
-    if (preferences.english.value_or(false))
-        switchInterfaceLanguage(true);
-    const auto select = [](QComboBox& list, const std::optional<ListChoice>& choice, bool isSource) {
-        if (!choice)
-            return;
-        if (const int entry = EntryOf(list, *choice, isSource); entry >= 0)
-            list.setCurrentIndex(entry);
-    };
-    select(*ui->CB_Source, preferences.source, true);
-    select(*ui->CB_Des, preferences.target, false);
-    // Stay-on-top follows its box; each menu item's handler applies its own tick.
-    const auto tick = [](QAbstractButton& box, std::optional<bool> on) {
-        if (on)
-            box.setChecked(*on);
-    };
-    tick(*ui->chk_onTop, preferences.stayOnTop);
-    tick(*ui->cb_Scoll, preferences.autoScroll);
-    const auto choose = [](QAction& item, std::optional<bool> on) {
-        if (on && item.isChecked() != *on)
-            item.trigger();
-    };
-    choose(*ui->N9, preferences.wrapSource);
-    choose(*ui->N18, preferences.wrapTarget);
-    choose(*ui->CtrlSpace1, preferences.ctrlSpaceTranslates);
-    if (preferences.geometry && restoreGeometry(*preferences.geometry)) {
-        // The window stays where the user left it rather than centred again once framed.
-        delete findChild<CentreOnceFramed*>(QString(), Qt::FindDirectChildrenOnly);
-    }
-    if (preferences.maximized)
-        setWindowState(windowState().setFlag(Qt::WindowMaximized, *preferences.maximized));
-}
-
-Preferences TFrm_Main::currentPreferences() const
-{
-    Preferences preferences;
-    preferences.english = ui->English1->isChecked();
-    preferences.source = ChoiceAt(*ui->CB_Source, true);
-    preferences.target = ChoiceAt(*ui->CB_Des, false);
-    preferences.stayOnTop = ui->chk_onTop->isChecked();
-    preferences.autoScroll = ui->cb_Scoll->isChecked();
-    preferences.wrapSource = ui->N9->isChecked();
-    preferences.wrapTarget = ui->N18->isChecked();
-    preferences.ctrlSpaceTranslates = ui->CtrlSpace1->isChecked();
-    preferences.geometry = saveGeometry();
-    preferences.maximized = windowState().testFlag(Qt::WindowMaximized);
-    return preferences;
-}
-
-// A preference that cannot be written is left unsaid: status panel 1 tells how the last
-// translation or link went and would lose that to a repeated notice at every tick; the next
-// change and the exit try again; and what is wrong with the settings file is said in words
-// where it matters (at the start, in the proxy and services dialogs).
-void TFrm_Main::writePreferences()
-{
-    if (FPreferencesApplied)
-        SavePreferences(SettingsFilePath(), currentPreferences());
+    FPreferences->apply(FSession ? ReadPreferences(FSession->settingsAtStart()) : Preferences{});
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* event)
 {
-    writePreferences();
+    FPreferences->write();
     QMainWindow::closeEvent(event);
 }
 
@@ -436,7 +332,7 @@ void TFrm_Main::switchInterfaceLanguage(bool aIsEnglish)
         LoadLanguages(aIsEnglish);
         ui->English1->setChecked(aIsEnglish);
         ui->N1->setChecked(!aIsEnglish);
-        writePreferences();
+        FPreferences->write();
     });
 }
 
@@ -445,7 +341,7 @@ void TFrm_Main::LoadLanguages(bool aIsEnglish)
     LanguageRecords fresh = NewCatalogueRecords();
     FillLanguageLists(*ui->CB_Source, *ui->CB_Des, fresh, FTexts, aIsEnglish);
     FLanguages = std::move(fresh); // the lists now refer to the new records only
-    updateSwapButton();
+    FSwap->updateButton();
 }
 
 QString TFrm_Main::statusPanelText(int panel) const
@@ -533,49 +429,12 @@ void TFrm_Main::CB_SourceClick()
 
 void TFrm_Main::TranslateSelection(const QString& aText)
 {
-    bool taken = false;
-    RunReportingErrors(this, [this, &aText, &taken] {
-        if (FBusy || isModalPending())
-            return; // one request at a time; a box or dialog is waiting for the user
-        if (aText.trimmed().isEmpty()) {
-            setStatusPanelText(1, tr("No text is selected: select a text in any program, or copy it, and try again."));
-            return;
-        }
-        // One step on the pane's undo stack, so the text it held comes back with Ctrl+Z.
-        PaneCommands::replaceText(*ui->mm_Source, aText);
-        taken = true;
-        chooseDirectionFor(aText);
-    });
-    if (taken)
-        btn_TranslateClick();
+    FSelection->translate(aText);
 }
 
-void TFrm_Main::chooseDirectionFor(const QString& aText)
+void TFrm_Main::setSpeaker(std::unique_ptr<Speaker> aSpeaker)
 {
-    SelectQuickDirection(*ui->CB_Source, *ui->CB_Des, FTexts);
-    const bool detect = ui->CB_Source->currentIndex() == kDetectEntry;
-    const TTransLan* target = RecordAt(*ui->CB_Des, ui->CB_Des->currentIndex());
-    if (!target)
-        return;
-    if (!detect && !MayTurnForTarget(target->LanCode))
-        return; // no need to know the text's language
-    const QString language = detectWhileBusy(aText);
-    if (language.isEmpty())
-        return; // the direction stands; with the detect entry, 翻译 says detection failed
-    if (detect)
-        SelectDetectedLanguage(*ui->CB_Source, language);
-    const TTransLan* source = RecordAt(*ui->CB_Source, ui->CB_Source->currentIndex());
-    if (!source)
-        return;
-    const std::optional<Direction> turned = TurnedForText(language, {source->LanCode, target->LanCode});
-    if (!turned)
-        return;
-    const int sourceEntry = LastSourceEntryWithCode(*ui->CB_Source, turned->source);
-    const int targetEntry = TargetEntryWithCode(*ui->CB_Des, turned->target);
-    if (sourceEntry < 0 || targetEntry < 0)
-        return;
-    ui->CB_Source->setCurrentIndex(sourceEntry);
-    ui->CB_Des->setCurrentIndex(targetEntry);
+    FReader->setSpeaker(std::move(aSpeaker));
 }
 
 QString TFrm_Main::TranslateText(const QString& aText, const QString& aSourceCode, const QString& aTargetCode)
@@ -614,7 +473,7 @@ void TFrm_Main::UseHistoryEntry(const HistoryEntry& aEntry)
     });
 }
 
-QString TFrm_Main::detectWhileBusy(const QString& aText)
+QString TFrm_Main::DetectLanguage(const QString& aText)
 {
     const BusyScope busy(FBusy);
     const WaitCursor wait;
@@ -628,86 +487,6 @@ QString TFrm_Main::DetectText(const QString& aText)
     if (code.isEmpty())
         throw TramlexError(FTexts.TxtDetectFailed);
     return code;
-}
-
-void TFrm_Main::N2Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::selectAll(*ui->mm_Source); });
-}
-
-void TFrm_Main::N3Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::copy(*ui->mm_Source); });
-}
-
-void TFrm_Main::N4Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::paste(*ui->mm_Source); });
-}
-
-void TFrm_Main::N5Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::cut(*ui->mm_Source); });
-}
-
-void TFrm_Main::N6Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::clear(*ui->mm_Source); });
-}
-
-void TFrm_Main::N8Click()
-{
-    RunReportingErrors(this, [this] { FPaneCommands->loadText(*ui->mm_Source); });
-}
-
-void TFrm_Main::N7Click()
-{
-    RunReportingErrors(this, [this] { FPaneCommands->saveText(*ui->mm_Source); });
-}
-
-void TFrm_Main::N9Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::setWordWrap(*ui->mm_Source, ui->N9->isChecked()); });
-}
-
-void TFrm_Main::CtrlSpace1Click()
-{
-    // The item ticks and unticks itself; mm_SourceKeyDown reads the tick.
-}
-
-void TFrm_Main::N11Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::selectAll(*ui->mm_des); });
-}
-
-void TFrm_Main::N12Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::copy(*ui->mm_des); });
-}
-
-void TFrm_Main::N13Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::paste(*ui->mm_des); });
-}
-
-void TFrm_Main::N14Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::cut(*ui->mm_des); });
-}
-
-void TFrm_Main::N15Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::clear(*ui->mm_des); });
-}
-
-void TFrm_Main::N17Click()
-{
-    RunReportingErrors(this, [this] { FPaneCommands->saveText(*ui->mm_des); });
-}
-
-void TFrm_Main::N18Click()
-{
-    RunReportingErrors(this, [this] { PaneCommands::setWordWrap(*ui->mm_des, ui->N18->isChecked()); });
 }
 
 void TFrm_Main::mm_SourceKeyDown(const QKeyEvent& aKey)
@@ -734,16 +513,13 @@ void TFrm_Main::connectShellCommands()
     // Whatever ticked it: a click, the keyboard, an accessibility tool, a program.
     connect(ui->chk_onTop, &QCheckBox::toggled, this, &TFrm_Main::chk_onTopClick);
     connect(ui->btn_close, &QToolButton::clicked, this, &TFrm_Main::btn_closeClick);
-    connect(ui->btn_google, &QToolButton::clicked, this, &TFrm_Main::btn_googleClick);
-    connect(ui->btn_googleTrans, &QToolButton::clicked, this, &TFrm_Main::btn_googleTransClick);
-    connect(ui->btn_baidu, &QToolButton::clicked, this, &TFrm_Main::btn_baiduClick);
-    connect(ui->btn_hao123, &QToolButton::clicked, this, &TFrm_Main::btn_hao123Click);
-    connect(ui->btn_163, &QToolButton::clicked, this, &TFrm_Main::btn_163Click);
-    connect(ui->btn_sohu, &QToolButton::clicked, this, &TFrm_Main::btn_sohuClick);
-    connect(ui->btn_taobao, &QToolButton::clicked, this, &TFrm_Main::btn_taobaoClick);
-    connect(ui->btn_myshop, &QToolButton::clicked, this, &TFrm_Main::btn_myshopClick);
-    connect(ui->BitBtn1, &QToolButton::clicked, this, &TFrm_Main::BitBtn1Click);
-    connect(ui->btn_sendEmail, &QToolButton::clicked, this, &TFrm_Main::btn_sendEmailClick);
+    // The web sites, the maker's shops and mail address: a button for each.
+    for (const QuickLinkSetting& setting : QuickLinkSettings()) {
+        auto* button = findChild<QToolButton*>(setting.button);
+        Q_ASSERT(button);
+        connect(button, &QToolButton::clicked, this,
+                [this, link = setting.link] { openForUser([link] { return OpenQuickLink(link); }); });
+    }
     connect(ui->BitBtn2, &QToolButton::clicked, this, &TFrm_Main::BitBtn2Click);
     connect(ui->btn_help, &QToolButton::clicked, this, [this] { openModalLater(&TFrm_Main::btn_helpClick); });
     ui->btn_help->setShortcut(QKeySequence::HelpContents); // its hint promises F1
@@ -788,56 +564,6 @@ void TFrm_Main::btn_closeClick()
     N19Click();
 }
 
-void TFrm_Main::btn_googleClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Google); });
-}
-
-void TFrm_Main::btn_googleTransClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::GoogleTranslate); });
-}
-
-void TFrm_Main::btn_baiduClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Baidu); });
-}
-
-void TFrm_Main::btn_hao123Click()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Hao123); });
-}
-
-void TFrm_Main::btn_163Click()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Portal163); });
-}
-
-void TFrm_Main::btn_sohuClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Sohu); });
-}
-
-void TFrm_Main::btn_taobaoClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::Taobao); });
-}
-
-void TFrm_Main::btn_myshopClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::MyShop); });
-}
-
-void TFrm_Main::BitBtn1Click()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::SecondShop); });
-}
-
-void TFrm_Main::btn_sendEmailClick()
-{
-    openForUser([] { return OpenQuickLink(QuickLink::MailToMaker); });
-}
-
 void TFrm_Main::BitBtn2Click()
 {
     openForUser([] { return StartPlainTextEditor(); });
@@ -857,90 +583,4 @@ void TFrm_Main::btn_aboutClick()
 {
     RunReportingErrors(
         this, [this] { ShowAboutDialog(*this, [this](const QString& failure) { reportOpenFailure(failure); }); });
-}
-
-void TFrm_Main::updateSwapButton()
-{
-    ui->btn_swap->setEnabled(
-        SwapLanguageEntries(FLanguages, ui->CB_Source->currentIndex(), ui->CB_Des->currentIndex()).has_value());
-}
-
-// A translation in the target pane becomes the source text (Ctrl+Z there brings the old
-// one back) and the target pane is emptied; with an empty target pane only the lists turn.
-void TFrm_Main::btn_swapClick()
-{
-    RunReportingErrors(this, [this] {
-        const auto swapped = SwapLanguageEntries(FLanguages, ui->CB_Source->currentIndex(), ui->CB_Des->currentIndex());
-        if (FBusy || !swapped)
-            return;
-        ui->CB_Source->setCurrentIndex(swapped->source);
-        ui->CB_Des->setCurrentIndex(swapped->target);
-        QString translation = ui->mm_des->toPlainText();
-        while (translation.endsWith(QLatin1Char('\n')))
-            translation.chop(1); // the line break that ends every translation
-        if (TrimControl(translation).isEmpty())
-            return;
-        PaneCommands::replaceText(*ui->mm_Source, translation);
-        PaneCommands::clear(*ui->mm_des);
-    });
-}
-
-void TFrm_Main::setSpeaker(std::unique_ptr<Speaker> aSpeaker)
-{
-    FSpeaker = std::move(aSpeaker);
-}
-
-void TFrm_Main::readAloud(bool aSource)
-{
-    RunReportingErrors(this, [this, aSource] {
-        const QString text = PaneText(aSource ? *ui->mm_Source : *ui->mm_des);
-        if (FBusy || TrimControl(text).isEmpty())
-            return;
-        const QComboBox& list = aSource ? *ui->CB_Source : *ui->CB_Des;
-        const TTransLan* record = RecordAt(list, list.currentIndex());
-        QString code = record ? record->LanCode : QString();
-        if (aSource && list.currentIndex() == kEnToZhEntry)
-            code = QStringLiteral("en");
-        else if (aSource && list.currentIndex() == kZhToEnEntry)
-            code = QStringLiteral("zh");
-        if (code.isEmpty())
-            code = detectWhileBusy(text);
-        if (code.isEmpty()) {
-            setStatusPanelText(1, FTexts.TxtDetectFailed);
-            return;
-        }
-        if (!FSpeaker)
-            FSpeaker = std::make_unique<SystemSpeaker>(this); // not before: it takes time to start
-        try {
-            if (FSpeaker->say(text, SpeechLocale(code)))
-                return;
-        } catch (const TramlexError& e) {
-            setStatusPanelText(1, e.message());
-            return;
-        }
-        const int entry = LastSourceEntryWithCode(*ui->CB_Source, code);
-        const QString name = entry >= 0 ? ui->CB_Source->itemText(entry) : code;
-        setStatusPanelText(1, tr("There is no voice to read %1 aloud").arg(name));
-    });
-}
-
-void TFrm_Main::ReadAloud1Click()
-{
-    readAloud(true);
-}
-
-void TFrm_Main::StopReading1Click()
-{
-    if (FSpeaker)
-        FSpeaker->stop();
-}
-
-void TFrm_Main::ReadAloud2Click()
-{
-    readAloud(false);
-}
-
-void TFrm_Main::StopReading2Click()
-{
-    StopReading1Click();
 }

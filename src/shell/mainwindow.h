@@ -11,17 +11,19 @@
 
 #include <QMainWindow>
 
-#include <array>
 #include <functional>
 #include <memory>
 
 class IniFile;
+class LanguageSwap;
+class PaneReader;
 class QKeyEvent;
-class QLabel;
+class SelectionTranslation;
 class Speaker;
 class TranslationSession;
 class TrayWindowState;
 class WindowHistory;
+class WindowPreferences;
 struct HistoryEntry;
 
 namespace Ui {
@@ -30,6 +32,10 @@ class TFrm_Main;
 
 // The program's one main window. Its handlers read the controls, call one operation
 // and write the result back; the work lives in the translation and settings libraries.
+// Each feature that came later keeps its own wiring in a class of its own: the history
+// (WindowHistory), the swap button (LanguageSwap), reading aloud (PaneReader), the
+// selection of another program (SelectionTranslation), the remembered choices
+// (WindowPreferences), the panes' menus (PaneCommands).
 class TFrm_Main final : public QMainWindow
 {
     Q_OBJECT
@@ -56,23 +62,8 @@ public:
     void btn_lanClick();
     void English1Click();
     void N1Click();
-    // Handlers of the panes: their menus, the source pane's keys, dropped files
-    void N2Click();
-    void N3Click();
-    void N4Click();
-    void N5Click();
-    void N6Click();
-    void N8Click();
-    void N7Click();
-    void N9Click();
-    void CtrlSpace1Click();
-    void N11Click();
-    void N12Click();
-    void N13Click();
-    void N14Click();
-    void N15Click();
-    void N17Click();
-    void N18Click();
+    // The source pane's keys and the files dropped onto the panes; the panes' menus run
+    // their commands through PaneCommands.
     void mm_SourceKeyDown(const QKeyEvent& aKey);
     // A file dropped onto mm_Source or mm_des, after the drop is over.
     void SourceMemoWndProc(const QString& aFile);
@@ -86,27 +77,12 @@ public:
     void N19Click();
     void chk_onTopClick();
     void btn_closeClick();
-    // side bar and the status bar's information buttons
-    void btn_googleClick();
-    void btn_googleTransClick();
-    void btn_baiduClick();
-    void btn_hao123Click();
-    void btn_163Click();
-    void btn_sohuClick();
-    void btn_taobaoClick();
-    void btn_myshopClick();
-    void BitBtn1Click();
-    void btn_sendEmailClick();
+    // The side bar and the status bar's information buttons. The buttons of the quick links
+    // (QuickLinkSettings) open their links without a handler of their own.
     void BitBtn2Click();
     void btn_helpClick();
     void btn_setClick();
     void btn_aboutClick();
-    // The swap button and reading aloud from the panes' menus
-    void btn_swapClick();
-    void ReadAloud1Click();
-    void StopReading1Click();
-    void ReadAloud2Click();
-    void StopReading2Click();
 
     // Operations
     // What other programs ask for (the session bus, the selection shortcut), one request
@@ -120,6 +96,9 @@ public:
     // throw TramlexError (TranslationRefused when the service declined).
     QString TranslateText(const QString& aText, const QString& aSourceCode, const QString& aTargetCode);
     QString DetectText(const QString& aText);
+    // The language the service detects for the text (empty when it cannot tell), one
+    // request at a time with the window's others, the wait cursor shown meanwhile.
+    QString DetectLanguage(const QString& aText);
     // Puts a translation from the history back: its text into the source pane (Ctrl+Z
     // brings the previous one back), its result into the target pane, its languages into
     // the lists.
@@ -169,20 +148,9 @@ private:
     void openForUser(const std::function<QString()>& open);
     // Runs a handler that opens a modal window once the current one has returned.
     void openModalLater(void (TFrm_Main::*open)());
-    // The user's choices remembered between starts, in the settings file.
-    void applyPreferences(const Preferences& preferences);
-    Preferences currentPreferences() const;
-    void writePreferences();
-    // The language the service detects for the text (empty when it cannot tell), one
-    // request at a time with the window's others, the wait cursor shown meanwhile.
-    QString detectWhileBusy(const QString& aText);
-    // Selects the direction a selected text goes in, detecting its language where needed.
-    void chooseDirectionFor(const QString& aText);
-    // The swap button is enabled only when the lists' entries can be swapped.
-    void updateSwapButton();
-    // Reads the pane's text aloud in its list's language; a source whose language is not
-    // known (the detect entry, the unknown one) is detected first, as 检测语言 does.
-    void readAloud(bool aSource);
+    // Keeps a translation that succeeded in the history.
+    void recordTranslation(const QString& aText, const QString& aSourceCode, const QString& aTargetCode,
+                           const QString& aResult);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
     MainMenus FMenus;
@@ -193,17 +161,17 @@ private:
     bool FPainted = false;   // the window has been painted once
     QString FServiceNotice;  // what the built-in service said, until a translation's outcome
     std::unique_ptr<PaneCommands> FPaneCommands;
-    LanguageRecords FLanguages;
+    LanguageRecords FLanguages; // behind the entries of both lists
     InterfaceTexts FTexts;
     StatusBarPanels FStatusPanels;
     DeferredModal FModal{*this};
+    bool FBusy = false; // a request to the service is under way
+    bool FShown = false;
+    // The features, children of the window.
     TrayWindowState* FTray = nullptr;
     WindowHistory* FHistory = nullptr;
-    // Keeps a translation that succeeded in the history.
-    void recordTranslation(const QString& aText, const QString& aSourceCode, const QString& aTargetCode,
-                           const QString& aResult);
-    bool FBusy = false;
-    bool FShown = false;
-    bool FPreferencesApplied = false; // written only once the stored ones are in place
-    std::unique_ptr<Speaker> FSpeaker;
+    LanguageSwap* FSwap = nullptr;
+    PaneReader* FReader = nullptr;
+    SelectionTranslation* FSelection = nullptr;
+    WindowPreferences* FPreferences = nullptr;
 };

@@ -1,12 +1,53 @@
 #include "shell/panecommands.h"
 
 #include "core/textfile.h"
+#include "shell/errorreport.h"
 #include "shell/panetext.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
 PaneCommands::PaneCommands(QWidget& window) : m_window(window) {}
+
+void PaneCommands::connectMenuItems(const QList<PaneMenuItem>& items)
+{
+    for (const PaneMenuItem& item : items) {
+        QObject::connect(item.action, &QAction::triggered, &m_window,
+                         [this, item] { RunReportingErrors(&m_window, [this, &item] { run(item); }); });
+    }
+}
+
+void PaneCommands::run(const PaneMenuItem& item)
+{
+    QPlainTextEdit& pane = *item.pane;
+    switch (item.command) {
+    case PaneCommand::SelectAll:
+        selectAll(pane);
+        break;
+    case PaneCommand::Copy:
+        copy(pane);
+        break;
+    case PaneCommand::Paste:
+        paste(pane);
+        break;
+    case PaneCommand::Cut:
+        cut(pane);
+        break;
+    case PaneCommand::Clear:
+        clear(pane);
+        break;
+    case PaneCommand::LoadText:
+        loadText(pane);
+        break;
+    case PaneCommand::SaveText:
+        saveText(pane);
+        break;
+    case PaneCommand::WordWrap:
+        setWordWrap(pane, item.action->isChecked());
+        break;
+    }
+}
 
 void PaneCommands::selectAll(QPlainTextEdit& pane)
 {

@@ -2,10 +2,33 @@
 
 #include "shell/textfiledialog.h"
 
+#include <QList>
 #include <QString>
 
+class QAction;
 class QPlainTextEdit;
 class QWidget;
+
+// What an item of a pane's context menu does to its pane.
+enum class PaneCommand
+{
+    SelectAll,
+    Copy,
+    Paste,
+    Cut,
+    Clear,
+    LoadText,
+    SaveText,
+    WordWrap, // on or off as the item's tick says
+};
+
+// An item of a pane's context menu, the pane it works on and its command.
+struct PaneMenuItem
+{
+    QAction* action = nullptr;
+    QPlainTextEdit* pane = nullptr;
+    PaneCommand command = PaneCommand::SelectAll;
+};
 
 // The commands of the panes' context menus. Each works on the pane it is given and
 // changes nothing else; failures are thrown as TramlexError for the window's error box.
@@ -13,6 +36,12 @@ class PaneCommands final
 {
 public:
     explicit PaneCommands(QWidget& window);
+
+    // Runs each item's command whenever the item is triggered; an error it raises is shown
+    // in the window's error box.
+    void connectMenuItems(const QList<PaneMenuItem>& items);
+    // Runs the item's command on its pane.
+    void run(const PaneMenuItem& item);
 
     static void selectAll(QPlainTextEdit& pane);
     static void copy(QPlainTextEdit& pane);

@@ -1,0 +1,78 @@
+#include "shell/panereader.h"
+
+#include "ui_mainwindow.h"
+
+#include "core/errors.h"
+#include "shell/errorreport.h"
+#include "shell/languagelists.h"
+#include "shell/mainwindow.h"
+#include "shell/panetext.h"
+#include "shell/speaker.h"
+#include "translation/textutil.h"
+
+PaneReader::PaneReader(TFrm_Main& window) : QObject(&window), m_window(window)
+{
+    Ui::TFrm_Main& ui = window.controls();
+    connect(ui.ReadAloud1, &QAction::triggered, this, [this] { read(true); });
+    connect(ui.ReadAloud2, &QAction::triggered, this, [this] { read(false); });
+    for (QAction* item : {ui.StopReading1, ui.StopReading2})
+        connect(item, &QAction::triggered, this, &PaneReader::stop);
+}
+
+PaneReader::~PaneReader() = default;
+
+void PaneReader::setSpeaker(std::unique_ptr<Speaker> speaker)
+{
+    m_speaker = std::move(speaker);
+}
+
+void PaneReader::read(bool source)
+{
+    RunReportingErrors(&m_window, [this, source] {
+        Ui::TFrm_Main& ui = m_window.controls();
+        const QString text = PaneText(source ? *ui.mm_Source : *ui.mm_des);
+        if (m_window.isTranslating() || TrimControl(text).isEmpty())
+            return;
+        const QString code = languageOf(source, text);
+        if (code.isEmpty()) {
+            m_window.setStatusPanelText(1, m_window.texts().TxtDetectFailed);
+            return;
+        }
+        if (!m_speaker)
+            m_speaker = std::make_unique<SystemSpeaker>(this); // not before: it takes time to start
+        try {
+            if (m_speaker->say(text, SpeechLocale(code)))
+                return;
+        } catch (const TramlexError& e) {
+            m_window.setStatusPanelText(1, e.message());
+            return;
+        }
+        m_window.setStatusPanelText(1, tr("There is no voice to read %1 aloud").arg(languageName(code)));
+    });
+}
+
+void PaneReader::stop()
+{
+    if (m_speaker)
+        m_speaker->stop();
+}
+
+QString PaneReader::languageOf(bool source, const QString& text)
+{
+    const QComboBox& list = source ? *m_window.controls().CB_Source : *m_window.controls().CB_Des;
+    if (source && list.currentIndex() == kEnToZhEntry)
+        return QStringLiteral("en");
+    if (source && list.currentIndex() == kZhToEnEntry)
+        return QStringLiteral("zh");
+    const TTransLan* record = RecordAt(list, list.currentIndex());
+    if (record && !record->LanCode.isEmpty())
+        return record->LanCode;
+    return m_window.DetectLanguage(text);
+}
+
+QString PaneReader::languageName(const QString& code)
+{
+    const QComboBox& source = *m_window.controls().CB_Source;
+    const int entry = LastSourceEntryWithCode(source, code);
+    return entry >= 0 ? source.itemText(entry) : code;
+}
