@@ -125,8 +125,8 @@ private:
         // CC-CEDICT's two headwords of one record may share a key with the same record
         // from another entry: keep each record once per key.
         m_keys.erase(std::unique(m_keys.begin(), m_keys.end(),
-                                [](const Key& a, const Key& b) { return a.key == b.key && a.record == b.record; }),
-                    m_keys.end());
+                                 [](const Key& a, const Key& b) { return a.key == b.key && a.record == b.record; }),
+                     m_keys.end());
     }
 
     // The index of the sorted keys, for records written at recordsOffset.
