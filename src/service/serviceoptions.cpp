@@ -111,21 +111,12 @@ void AddServiceOptions(QCommandLineParser& parser)
     });
 }
 
-std::variant<ServiceOptions, QString> ReadServiceOptions(const QCommandLineParser& parser)
+namespace {
+
+// Where the token comes from (the control pipe, a file or the command line), and the
+// token itself when it is given here; what is wrong with them, empty when nothing.
+QString readToken(const QCommandLineParser& parser, ServiceOptions& options)
 {
-    ServiceOptions options;
-    if (parser.isSet(kDirections)) {
-        options.listDirections = true;
-        return options;
-    }
-
-    const std::optional<ListenAddress> listen = parseListen(parser.value(kListen));
-    if (!listen)
-        return QStringLiteral("--listen wants ADDRESS:PORT, such as 127.0.0.1:8080 or [::1]:8080");
-    options.address = listen->address;
-    options.port = listen->port;
-
-    options.stdinControl = parser.isSet(kStdinControl);
     if (options.stdinControl) {
         if (parser.isSet(kTokenFile) || parser.isSet(kToken))
             return QStringLiteral(
@@ -141,9 +132,30 @@ std::variant<ServiceOptions, QString> ReadServiceOptions(const QCommandLineParse
         options.token = *read;
     } else if (parser.isSet(kToken)) {
         options.token = parser.value(kToken).trimmed().toUtf8();
-        if (const QString problem = ServiceTokenProblem(options.token); !problem.isEmpty())
-            return problem;
+        return ServiceTokenProblem(options.token);
     }
+    return {};
+}
+
+} // namespace
+
+std::variant<ServiceOptions, QString> ReadServiceOptions(const QCommandLineParser& parser)
+{
+    ServiceOptions options;
+    if (parser.isSet(kDirections)) {
+        options.listDirections = true;
+        return options;
+    }
+
+    const std::optional<ListenAddress> listen = parseListen(parser.value(kListen));
+    if (!listen)
+        return QStringLiteral("--listen wants ADDRESS:PORT, such as 127.0.0.1:8080 or [::1]:8080");
+    options.address = listen->address;
+    options.port = listen->port;
+
+    options.stdinControl = parser.isSet(kStdinControl);
+    if (const QString problem = readToken(parser, options); !problem.isEmpty())
+        return problem;
 
     bool idleOk = false;
     const double idleSeconds = parser.value(kOfflineIdle).toDouble(&idleOk);
