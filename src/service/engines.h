@@ -71,6 +71,8 @@ public:
     // another process or the network: the service answers its requests in the lane that
     // never waits behind long work.
     virtual bool isQuick() const { return false; }
+    // An engine that sends the text off the machine (an online engine: service/onlineengines.h).
+    virtual bool isOnline() const { return false; }
     // How the service's replies name the engine: "dictionary", "apertium", "deepl", ...
     virtual QString id() const = 0;
     // How messages name it: "DeepL API", an online server's address.

@@ -23,16 +23,9 @@ TFrm_TranslationServices::TFrm_TranslationServices(TranslationSession& session, 
       ui(std::make_unique<Ui::TFrm_TranslationServices>()), m_session(session)
 {
     ui->setupUi(this);
-    m_engines = {
-        {QString(), ui->rb_Offline, ui->page_Offline, nullptr, nullptr, nullptr},
-        {QString::fromUtf16(OnlineEngineId::LibreTranslate), ui->rb_LibreTranslate, ui->page_LibreTranslate,
-         ui->edt_LtAddress, nullptr, ui->edt_LtKey},
-        {QString::fromUtf16(OnlineEngineId::MyMemory), ui->rb_MyMemory, ui->page_MyMemory, nullptr, ui->edt_MmEmail,
-         nullptr},
-        {QString::fromUtf16(OnlineEngineId::DeepL), ui->rb_DeepL, ui->page_DeepL, nullptr, nullptr, ui->edt_DeepLKey},
-        {QString::fromUtf16(OnlineEngineId::Baidu), ui->rb_Baidu, ui->page_Baidu, nullptr, ui->edt_BaiduAppId,
-         ui->edt_BaiduSecret},
-    };
+    m_engines.push_back({QString(), ui->rb_Offline, ui->page_Offline, nullptr, nullptr, nullptr});
+    for (const OnlineEngineType& type : OnlineEngineTypes())
+        m_engines.push_back(controlsOf(type));
     for (const EngineControls& engine : m_engines) {
         connect(engine.choice, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -54,6 +47,31 @@ TFrm_TranslationServices::TFrm_TranslationServices(TranslationSession& session, 
 }
 
 TFrm_TranslationServices::~TFrm_TranslationServices() = default;
+
+TFrm_TranslationServices::EngineControls TFrm_TranslationServices::controlsOf(const OnlineEngineType& type) const
+{
+    // The page holds an edit for each value the engine's row asks for: the address of an
+    // engine named by it, the account and the secret it needs or takes.
+    EngineControls page;
+    switch (type.kind) {
+    case OnlineEngineKind::LibreTranslate:
+        page = {{}, ui->rb_LibreTranslate, ui->page_LibreTranslate, ui->edt_LtAddress, nullptr, ui->edt_LtKey};
+        break;
+    case OnlineEngineKind::MyMemory:
+        page = {{}, ui->rb_MyMemory, ui->page_MyMemory, nullptr, ui->edt_MmEmail, nullptr};
+        break;
+    case OnlineEngineKind::DeepL:
+        page = {{}, ui->rb_DeepL, ui->page_DeepL, nullptr, nullptr, ui->edt_DeepLKey};
+        break;
+    case OnlineEngineKind::Baidu:
+        page = {{}, ui->rb_Baidu, ui->page_Baidu, nullptr, ui->edt_BaiduAppId, ui->edt_BaiduSecret};
+        break;
+    case OnlineEngineKind::None:
+        break;
+    }
+    page.engine = type.id;
+    return page;
+}
 
 void TFrm_TranslationServices::fillFrom(const TranslationSession& session)
 {
