@@ -72,6 +72,59 @@ public:
     static void initMain() { IsolateUserFolders(); }
 
 private Q_SLOTS:
+    // The table of engines: each row names its engine alone, its values go under keys and
+    // a keyring entry of its own, a value it needs has words to ask for it, and its
+    // factory makes the engine that the row names.
+    void table()
+    {
+        using Need = OnlineEngineType::Need;
+        QSet<QString> ids{u"none"_s}; // the offline choice
+        QSet<QString> keys{u"OnlineEngine"_s};
+        QSet<QString> entries;
+        const auto once = [](QSet<QString>& names, const QString& name) {
+            if (name.isEmpty())
+                return true;
+            const bool first = !names.contains(name);
+            names.insert(name);
+            return first;
+        };
+        for (const OnlineEngineType& type : OnlineEngineTypes()) {
+            const QByteArray row(type.id.data(), type.id.size());
+            QVERIFY2(!type.id.isEmpty() && once(ids, type.id) && QString(type.id) == QString(type.id).toLower(), row);
+            QCOMPARE(OnlineEngineTypeNamed(QString(type.id)), &type);
+            QCOMPARE(OnlineEngineTypeOf(type.kind), &type);
+
+            QVERIFY2(!type.addressKey.isEmpty(), row);
+            QCOMPARE(type.accountKey.isEmpty(), type.account == Need::None);
+            QCOMPARE(type.secretKey.isEmpty(), type.secret == Need::None);
+            QCOMPARE(type.keyringEntry.isEmpty(), type.secret == Need::None);
+            QCOMPARE(type.freeAddressKey.isEmpty(), type.freeAddress.isEmpty());
+            QCOMPARE(type.freeKeySuffix.isEmpty(), type.freeAddress.isEmpty());
+            for (QLatin1String key : {type.addressKey, type.freeAddressKey, type.accountKey, type.secretKey})
+                QVERIFY2(once(keys, key), qPrintable(key));
+            // A secret takes its entry and the entry's "-2" in turn.
+            if (!type.keyringEntry.isEmpty()) {
+                QVERIFY2(once(entries, type.keyringEntry) && once(entries, QString(type.keyringEntry) + u"-2"), row);
+            }
+
+            QVERIFY2(type.name && QByteArray(type.name).contains("%1") == type.namedByAddress(), row);
+            QVERIFY2(!type.namedByAddress() || type.enterAddress, row);
+            QVERIFY2(type.account != Need::Required || type.enterAccount, row);
+            QVERIFY2(type.secret != Need::Required || type.enterSecret, row);
+
+            OnlineEngineSettings settings;
+            settings.kind = type.kind;
+            const std::shared_ptr<OnlineEngine> engine = CreateOnlineEngine(settings);
+            QVERIFY2(engine, row);
+            QCOMPARE(engine->id(), QString(type.id));
+            QCOMPARE(engine->kind(), type.kind);
+            QVERIFY(engine->isOnline());
+        }
+        QVERIFY(!OnlineEngineTypeOf(OnlineEngineKind::None));
+        QVERIFY(!OnlineEngineTypeNamed(u"none"));
+        QVERIFY(!CreateOnlineEngine({}));
+    }
+
     // Texts with line breaks and blanks around them come back line for line, in the
     // engine's codes for the direction; a text over the engine's limit goes in pieces
     // that each keep to it (the fakes refuse any that does not) and comes back whole.

@@ -9,12 +9,12 @@
 
 #include "settings/inifile.h"
 #include "settings/keyring.h"
-#include "settings/onlineenginechoice.h"
 #include "settings/proxysettings.h"
 #include "settings/settingsfile.h"
 #include "shell/mainwindow.h"
 #include "shell/messageboxes.h"
 #include "shell/translationservices.h"
+#include "translation/onlineenginechoice.h"
 #include "ui_mainwindow.h"
 #include "ui_translationservices.h"
 
@@ -23,6 +23,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -144,6 +146,41 @@ private Q_SLOTS:
         const IniFile offline = IniFile::load(SettingsFilePath());
         QVERIFY(!ReadOnlineEngine(offline).choice.isOnline());
         QVERIFY(ReadBytes(SettingsFilePath()).contains(expectedLine));
+    }
+
+    // Every engine of the table has its button and its page, and the page an edit for each
+    // value the engine's row asks for (a secret's hidden as it is typed), and no other.
+    void everyEngineHasItsPage()
+    {
+        using Need = OnlineEngineType::Need;
+        StartMainWindow(m_window);
+        withServicesDialog(*m_window, [&](TFrm_TranslationServices& dialog) {
+            auto& ui = dialog.controls();
+            QSet<QString> shown;
+            for (QRadioButton* button : ui.gb_Engine->findChildren<QRadioButton*>()) {
+                button->click();
+                const QString engine = dialog.enteredChoice().engine;
+                const QString row = engine.isEmpty() ? u"offline"_s : engine;
+                QVERIFY2(!shown.contains(row), qPrintable(row));
+                shown.insert(row);
+                const QList<QLineEdit*> edits = ui.stk_Fields->currentWidget()->findChildren<QLineEdit*>();
+                const auto hidden = std::count_if(edits.begin(), edits.end(), [](const QLineEdit* edit) {
+                    return edit->echoMode() == QLineEdit::Password;
+                });
+                const OnlineEngineType* type = OnlineEngineTypeNamed(engine);
+                if (!type) {
+                    QVERIFY2(engine.isEmpty(), qPrintable(engine));
+                    QVERIFY(edits.isEmpty());
+                    continue;
+                }
+                const qsizetype values =
+                    int(type->namedByAddress()) + int(type->account != Need::None) + int(type->secret != Need::None);
+                QCOMPARE(edits.size(), values);
+                QCOMPARE(hidden, type->secret != Need::None ? 1 : 0);
+            }
+            QCOMPARE(shown.size(), qsizetype(OnlineEngineTypes().size() + 1));
+            ui.btn_cancel->click();
+        });
     }
 
     // A new user: nothing reaches the server before it is chosen; then Test, OK, and the

@@ -12,6 +12,7 @@
 #include "settings/settingsfile.h"
 #include "shell/mainwindow.h"
 #include "shell/messageboxes.h"
+#include "translation/onlineenginechoice.h"
 #include "translation/serviceaccess.h"
 #include "translation/serviceconnection.h"
 #include "translation/urlencode.h"
@@ -466,12 +467,14 @@ private Q_SLOTS:
     {
         WriteSettingsFile("[Services]\nUpstreamUrl = http://127.0.0.1:5000/lt/\nUpstreamApiKey= abc \n"
                           "RequestTimeoutMs=5000\n");
-        const ServiceSettings settings = LoadServiceSettings(IniFile::load(SettingsFilePath()));
-        QCOMPARE(settings.online.address, QStringLiteral("http://127.0.0.1:5000/lt/"));
-        QCOMPARE(settings.online.engine, QStringLiteral("libretranslate"));
-        QCOMPARE(settings.storedSecret, QStringLiteral("abc"));
-        OnlineEngineChoice known = settings.online;
-        known.secret = settings.storedSecret; // once the keyring or the file has given it
+        const IniFile ini = IniFile::load(SettingsFilePath());
+        const ServiceSettings settings = LoadServiceSettings(ini);
+        const StoredOnlineEngine online = ReadOnlineEngine(ini);
+        QCOMPARE(online.choice.address, QStringLiteral("http://127.0.0.1:5000/lt/"));
+        QCOMPARE(online.choice.engine, QStringLiteral("libretranslate"));
+        QCOMPARE(online.storedSecret, QStringLiteral("abc"));
+        OnlineEngineChoice known = online.choice;
+        known.secret = online.storedSecret; // once the keyring or the file has given it
         const OnlineEngineSettings upstream = OnlineEngineSettingsFor(known, settings.requestTimeoutMs);
         QCOMPARE(upstream.kind, OnlineEngineKind::LibreTranslate);
         QCOMPARE(upstream.address, QUrl(QStringLiteral("http://127.0.0.1:5000/lt/")));

@@ -65,7 +65,7 @@ BaiduRefusal refusalFor(const QString& code)
 
 } // namespace
 
-BaiduEngine::BaiduEngine(OnlineEngineSettings settings) : OnlineEngine(std::move(settings)) {}
+BaiduEngine::BaiduEngine(OnlineEngineSettings settings) : OnlineEngine(OnlineEngineKind::Baidu, std::move(settings)) {}
 
 QByteArray BaiduEngine::Signature(const QString& appId, const QString& text, const QString& salt, const QString& secret)
 {

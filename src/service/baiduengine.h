@@ -12,9 +12,6 @@ class BaiduEngine final : public OnlineEngine
 public:
     explicit BaiduEngine(OnlineEngineSettings settings);
 
-    QString id() const override { return QStringLiteral("baidu"); }
-    QString displayName() const override { return QStringLiteral("Baidu Translate"); }
-
     static constexpr qsizetype kMaxQueryBytes = 6000;
 
     // The signature of a request: the lower-case hex MD5 of APP ID, text (UTF-8, before

@@ -25,7 +25,7 @@ QString deeplMessage(const HttpReply& reply)
 
 } // namespace
 
-DeepLEngine::DeepLEngine(OnlineEngineSettings settings) : OnlineEngine(std::move(settings)) {}
+DeepLEngine::DeepLEngine(OnlineEngineSettings settings) : OnlineEngine(OnlineEngineKind::DeepL, std::move(settings)) {}
 
 OnlineEngine::Direction DeepLEngine::directionFor(const QString& sourceCode, const QString& targetCode,
                                                   const QDeadlineTimer&)

@@ -10,9 +10,6 @@ class DeepLEngine final : public OnlineEngine
 public:
     explicit DeepLEngine(OnlineEngineSettings settings);
 
-    QString id() const override { return QStringLiteral("deepl"); }
-    QString displayName() const override { return QStringLiteral("DeepL API"); }
-
     // The whole request may hold 128 KiB; a piece of text stays well within, so that
     // the JSON around it (and its escapes) still fits.
     static constexpr qsizetype kMaxPieceBytes = 60 * 1024;

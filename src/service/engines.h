@@ -88,7 +88,8 @@ public:
     // another process or the network: the service answers its requests in the lane that
     // never waits behind long work.
     virtual bool isQuick() const { return false; }
-    // An engine off the machine: replies name it by its display name.
+    // An engine that sends the text off the machine (an online engine: service/onlineengines.h);
+    // replies name it by its display name.
     virtual bool isOnline() const { return false; }
     // How the service's replies name the engine: "dictionary", "apertium", "deepl", ...
     virtual QString id() const = 0;

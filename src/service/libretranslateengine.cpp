@@ -25,7 +25,10 @@ QString serverMessage(const QByteArray& body, const QByteArray& reason)
 
 } // namespace
 
-LibreTranslateEngine::LibreTranslateEngine(OnlineEngineSettings settings) : OnlineEngine(std::move(settings)) {}
+LibreTranslateEngine::LibreTranslateEngine(OnlineEngineSettings settings)
+    : OnlineEngine(OnlineEngineKind::LibreTranslate, std::move(settings))
+{
+}
 
 bool LibreTranslateEngine::covers(const QString& sourceCode, const QString& targetCode) const
 {

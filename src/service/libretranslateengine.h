@@ -17,7 +17,6 @@ public:
     explicit LibreTranslateEngine(OnlineEngineSettings settings);
 
     bool covers(const QString& sourceCode, const QString& targetCode) const override;
-    QString id() const override { return QStringLiteral("libretranslate"); }
     // The server as messages name it: scheme, host and port.
     QString displayName() const override;
     // What the server tells (POST /detect); nothing when it cannot be asked.

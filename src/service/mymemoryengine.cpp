@@ -21,7 +21,10 @@ int statusOf(const QJsonValue& value, int fallback)
 
 } // namespace
 
-MyMemoryEngine::MyMemoryEngine(OnlineEngineSettings settings) : OnlineEngine(std::move(settings)) {}
+MyMemoryEngine::MyMemoryEngine(OnlineEngineSettings settings)
+    : OnlineEngine(OnlineEngineKind::MyMemory, std::move(settings))
+{
+}
 
 OnlineEngine::Direction MyMemoryEngine::directionFor(const QString& sourceCode, const QString& targetCode,
                                                      const QDeadlineTimer&)

@@ -10,9 +10,6 @@ class MyMemoryEngine final : public OnlineEngine
 public:
     explicit MyMemoryEngine(OnlineEngineSettings settings);
 
-    QString id() const override { return QStringLiteral("mymemory"); }
-    QString displayName() const override { return QStringLiteral("MyMemory"); }
-
     static constexpr qsizetype kMaxQueryBytes = 500;
 
 protected:

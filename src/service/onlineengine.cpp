@@ -1,9 +1,5 @@
 #include "service/onlineengine.h"
 
-#include "service/baiduengine.h"
-#include "service/deeplengine.h"
-#include "service/libretranslateengine.h"
-#include "service/mymemoryengine.h"
 #include "service/serviceprotocol.h"
 #include "service/servicetext.h"
 
@@ -53,7 +49,21 @@ qsizetype furthestEnd(const QString& text, qsizetype start, qsizetype limit, Onl
 
 } // namespace
 
-OnlineEngine::OnlineEngine(OnlineEngineSettings settings) : m_settings(std::move(settings)) {}
+OnlineEngine::OnlineEngine(OnlineEngineKind kind, OnlineEngineSettings settings)
+    : m_type(*OnlineEngineTypeOf(kind)), m_settings(std::move(settings))
+{
+    m_settings.kind = kind;
+}
+
+QString OnlineEngine::id() const
+{
+    return m_type.id;
+}
+
+QString OnlineEngine::displayName() const
+{
+    return QString::fromLatin1(m_type.name);
+}
 
 bool OnlineEngine::covers(const QString& sourceCode, const QString& targetCode) const
 {
@@ -256,17 +266,6 @@ void OnlineEngine::failRedirected(const HttpReply& reply) const
 
 std::shared_ptr<OnlineEngine> CreateOnlineEngine(const OnlineEngineSettings& settings)
 {
-    switch (settings.kind) {
-    case OnlineEngineKind::None:
-        return nullptr;
-    case OnlineEngineKind::LibreTranslate:
-        return std::make_shared<LibreTranslateEngine>(settings);
-    case OnlineEngineKind::MyMemory:
-        return std::make_shared<MyMemoryEngine>(settings);
-    case OnlineEngineKind::DeepL:
-        return std::make_shared<DeepLEngine>(settings);
-    case OnlineEngineKind::Baidu:
-        return std::make_shared<BaiduEngine>(settings);
-    }
-    return nullptr;
+    const OnlineEngineType* type = OnlineEngineTypeOf(settings.kind);
+    return type ? type->create(settings) : nullptr;
 }

@@ -31,7 +31,8 @@ public:
         Utf8Bytes,
     };
 
-    explicit OnlineEngine(OnlineEngineSettings settings);
+    // The engine of that kind (a row of OnlineEngineTypes()), whatever kind the settings say.
+    OnlineEngine(OnlineEngineKind kind, OnlineEngineSettings settings);
     OnlineEngine(const OnlineEngine&) = delete;
     OnlineEngine& operator=(const OnlineEngine&) = delete;
 
@@ -41,6 +42,11 @@ public:
     bool isOnline() const final { return true; }
     // Throws EngineError, with the engine's id and displayName, whatever went wrong.
     QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) final;
+
+    bool isOnline() const final { return true; }
+    // As its row of OnlineEngineTypes() names it.
+    QString id() const final;
+    QString displayName() const override;
 
     OnlineEngineKind kind() const { return m_settings.kind; }
 
@@ -118,6 +124,7 @@ protected:
     static QUrl endpoint(const QUrl& base, const QString& path);
 
 private:
+    const OnlineEngineType& m_type;
     OnlineEngineSettings m_settings; // its proxy is guarded by m_proxyMutex, its secret by m_secretMutex
     mutable std::mutex m_proxyMutex;
     mutable std::mutex m_secretMutex;
@@ -134,5 +141,5 @@ struct BlankSplit
 };
 BlankSplit SplitBlanks(const QString& text);
 
-// The engine for the settings; nullptr for None.
+// The engine for the settings, as the row of their kind makes it; nullptr for None.
 std::shared_ptr<OnlineEngine> CreateOnlineEngine(const OnlineEngineSettings& settings);

@@ -2,22 +2,10 @@
 
 QUrl BaseAddressOf(const OnlineEngineSettings& settings, const QString& secret)
 {
-    switch (settings.kind) {
-    case OnlineEngineKind::MyMemory:
-        return settings.address.isEmpty() ? QUrl(QStringLiteral("https://api.mymemory.translated.net"))
-                                          : settings.address;
-    case OnlineEngineKind::DeepL:
-        // Keys of the free API end in ":fx".
-        if (secret.trimmed().endsWith(QLatin1String(":fx"))) {
-            return settings.freeAddress.isEmpty() ? QUrl(QStringLiteral("https://api-free.deepl.com"))
-                                                  : settings.freeAddress;
-        }
-        return settings.address.isEmpty() ? QUrl(QStringLiteral("https://api.deepl.com")) : settings.address;
-    case OnlineEngineKind::Baidu:
-        return settings.address.isEmpty() ? QUrl(QStringLiteral("https://fanyi-api.baidu.com")) : settings.address;
-    case OnlineEngineKind::LibreTranslate:
-    case OnlineEngineKind::None:
-        break;
-    }
-    return settings.address;
+    const OnlineEngineType* type = OnlineEngineTypeOf(settings.kind);
+    if (!type || type->documentedAddress.isEmpty())
+        return settings.address;
+    if (!type->freeKeySuffix.isEmpty() && secret.trimmed().endsWith(type->freeKeySuffix))
+        return settings.freeAddress.isEmpty() ? QUrl(type->freeAddress) : settings.freeAddress;
+    return settings.address.isEmpty() ? QUrl(type->documentedAddress) : settings.address;
 }

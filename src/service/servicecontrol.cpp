@@ -1,5 +1,7 @@
 #include "service/servicecontrol.h"
 
+#include "service/onlineengines.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -7,33 +9,20 @@
 
 namespace {
 
-struct KindName
-{
-    OnlineEngineKind kind;
-    const char* name;
-};
-
-constexpr KindName kKindNames[] = {
-    {OnlineEngineKind::None, "none"},         {OnlineEngineKind::LibreTranslate, "libretranslate"},
-    {OnlineEngineKind::MyMemory, "mymemory"}, {OnlineEngineKind::DeepL, "deepl"},
-    {OnlineEngineKind::Baidu, "baidu"},
-};
+const QString kOffline = QStringLiteral("none");
 
 QString nameOf(OnlineEngineKind kind)
 {
-    for (const KindName& each : kKindNames) {
-        if (each.kind == kind)
-            return QLatin1String(each.name);
-    }
-    return QStringLiteral("none");
+    const OnlineEngineType* type = OnlineEngineTypeOf(kind);
+    return type ? QString(type->id) : kOffline;
 }
 
 std::optional<OnlineEngineKind> kindNamed(const QString& name)
 {
-    for (const KindName& each : kKindNames) {
-        if (name == QLatin1String(each.name))
-            return each.kind;
-    }
+    if (name == kOffline)
+        return OnlineEngineKind::None;
+    if (const OnlineEngineType* type = OnlineEngineTypeNamed(name))
+        return type->kind;
     return std::nullopt;
 }
 

@@ -27,8 +27,5 @@ ServiceSettings LoadServiceSettings(const IniFile& ini)
         ParseProfileInt(ini.value(section, QStringLiteral("OfflineIdleSeconds"), QString()), -1);
     if (settings.offlineIdleSeconds < 0)
         settings.offlineIdleSeconds = -1;
-    StoredOnlineEngine online = ReadOnlineEngine(ini);
-    settings.online = std::move(online.choice);
-    settings.storedSecret = std::move(online.storedSecret);
     return settings;
 }

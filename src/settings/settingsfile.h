@@ -1,7 +1,5 @@
 #pragma once
 
-#include "settings/onlineenginechoice.h"
-
 #include <QString>
 
 class IniFile;
@@ -11,11 +9,10 @@ class IniFile;
 QString SettingsFilePath();
 QString SettingsDirPath();
 
-// Addresses of the two translation services, the overall deadline of a request, and the
-// online engine chosen for the built-in service. Read from section "Services"; the program
-// writes the online engine there (see WriteOnlineEngine) and moves a secret written in
-// clear into the keyring (see StoredSecret). A service left unnamed (empty) is served by
-// the program's built-in service.
+// Addresses of the two translation services and the overall deadline of a request, read
+// from section "Services" (which also holds the online engine chosen for the built-in
+// service: see ReadOnlineEngine). A service left unnamed (empty) is served by the
+// program's built-in service.
 struct ServiceSettings
 {
     QString jsonServiceHost; // host[:port] of the JSON language service
@@ -24,10 +21,6 @@ struct ServiceSettings
     // How long the built-in service keeps an offline direction's programs without a
     // request, in seconds (0: as long as it runs); -1: the service's own default.
     int offlineIdleSeconds = -1;
-    // The online engine that the built-in service asks for directions no offline engine
-    // covers (none: offline only), and its secret's line as the file holds it.
-    OnlineEngineChoice online;
-    QString storedSecret;
 };
 
 inline constexpr int kDefaultRequestTimeoutMs = 30000;

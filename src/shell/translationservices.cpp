@@ -23,17 +23,9 @@ TranslationServicesDialog::TranslationServicesDialog(TranslationSession& session
       m_ui(std::make_unique<Ui::TranslationServicesDialog>()), m_session(session)
 {
     m_ui->setupUi(this);
-    m_engines = {
-        {QString(), m_ui->rb_Offline, m_ui->page_Offline, nullptr, nullptr, nullptr},
-        {QString::fromUtf16(OnlineEngineId::LibreTranslate), m_ui->rb_LibreTranslate, m_ui->page_LibreTranslate,
-         m_ui->edt_LtAddress, nullptr, m_ui->edt_LtKey},
-        {QString::fromUtf16(OnlineEngineId::MyMemory), m_ui->rb_MyMemory, m_ui->page_MyMemory, nullptr,
-         m_ui->edt_MmEmail, nullptr},
-        {QString::fromUtf16(OnlineEngineId::DeepL), m_ui->rb_DeepL, m_ui->page_DeepL, nullptr, nullptr,
-         m_ui->edt_DeepLKey},
-        {QString::fromUtf16(OnlineEngineId::Baidu), m_ui->rb_Baidu, m_ui->page_Baidu, nullptr, m_ui->edt_BaiduAppId,
-         m_ui->edt_BaiduSecret},
-    };
+    m_engines.push_back({QString(), m_ui->rb_Offline, m_ui->page_Offline, nullptr, nullptr, nullptr});
+    for (const OnlineEngineType& type : OnlineEngineTypes())
+        m_engines.push_back(controlsOf(type));
     for (const EngineControls& engine : m_engines) {
         connect(engine.choice, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -55,6 +47,31 @@ TranslationServicesDialog::TranslationServicesDialog(TranslationSession& session
 }
 
 TranslationServicesDialog::~TranslationServicesDialog() = default;
+
+TranslationServicesDialog::EngineControls TranslationServicesDialog::controlsOf(const OnlineEngineType& type) const
+{
+    // The page holds an edit for each value the engine's row asks for: the address of an
+    // engine named by it, the account and the secret it needs or takes.
+    EngineControls page;
+    switch (type.kind) {
+    case OnlineEngineKind::LibreTranslate:
+        page = {{}, m_ui->rb_LibreTranslate, m_ui->page_LibreTranslate, m_ui->edt_LtAddress, nullptr, m_ui->edt_LtKey};
+        break;
+    case OnlineEngineKind::MyMemory:
+        page = {{}, m_ui->rb_MyMemory, m_ui->page_MyMemory, nullptr, m_ui->edt_MmEmail, nullptr};
+        break;
+    case OnlineEngineKind::DeepL:
+        page = {{}, m_ui->rb_DeepL, m_ui->page_DeepL, nullptr, nullptr, m_ui->edt_DeepLKey};
+        break;
+    case OnlineEngineKind::Baidu:
+        page = {{}, m_ui->rb_Baidu, m_ui->page_Baidu, nullptr, m_ui->edt_BaiduAppId, m_ui->edt_BaiduSecret};
+        break;
+    case OnlineEngineKind::None:
+        break;
+    }
+    page.engine = type.id;
+    return page;
+}
 
 void TranslationServicesDialog::fillFrom(const TranslationSession& session)
 {

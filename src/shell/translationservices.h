@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/onlineenginechoice.h"
+#include "translation/onlineenginechoice.h"
 
 #include <QDialog>
 #include <QFutureWatcher>
@@ -52,13 +52,16 @@ protected:
 private:
     struct EngineControls
     {
-        QString engine;
+        QString engine; // the id of a row of OnlineEngineTypes(); empty: offline only
         QRadioButton* choice = nullptr;
         QWidget* page = nullptr;
         QLineEdit* address = nullptr; // only where the dialog shows the address
         QLineEdit* account = nullptr;
         QLineEdit* secret = nullptr;
     };
+
+    // The engine's page: its button, and the fields its row asks for.
+    EngineControls controlsOf(const OnlineEngineType& type) const;
 
     void fillFrom(const TranslationSession& session);
     const EngineControls& selected() const;

@@ -1,7 +1,7 @@
 #include "translation/onlinesetup.h"
 
 #include "service/onlineenginesettings.h"
-#include "settings/onlineenginechoice.h"
+#include "translation/onlineenginechoice.h"
 #include "translation/serviceconnection.h"
 
 #include <QCoreApplication>
@@ -19,15 +19,11 @@ QString hostOf(const QString& address)
 
 QString OnlineEngineTitle(const QString& engine, const QString& address)
 {
-    if (engine == QStringView(OnlineEngineId::LibreTranslate))
-        return QCoreApplication::translate("OnlineSetup", "the translation server %1").arg(address);
-    if (engine == QStringView(OnlineEngineId::MyMemory))
-        return QCoreApplication::translate("OnlineSetup", "MyMemory");
-    if (engine == QStringView(OnlineEngineId::DeepL))
-        return QCoreApplication::translate("OnlineSetup", "DeepL API");
-    if (engine == QStringView(OnlineEngineId::Baidu))
-        return QCoreApplication::translate("OnlineSetup", "Baidu Translate");
-    return {};
+    const OnlineEngineType* type = OnlineEngineTypeNamed(engine);
+    if (!type)
+        return {};
+    const QString title = QCoreApplication::translate("OnlineSetup", type->name);
+    return type->namedByAddress() ? title.arg(address) : title;
 }
 
 QString WhereTextsGo(const OnlineEngineChoice& choice, const QString& secret, bool builtInService)
@@ -37,7 +33,8 @@ QString WhereTextsGo(const OnlineEngineChoice& choice, const QString& secret, bo
             "OnlineSetup", "The settings file names the translation services to use: every text goes to them, and this "
                            "choice takes part only once they are no longer named there.");
     }
-    if (!choice.isOnline()) {
+    const OnlineEngineType* type = choice.type();
+    if (!type) {
         return QCoreApplication::translate(
             "OnlineSetup", "No text leaves this computer: the dictionaries, script conversion and the offline engines "
                            "translate, and other directions are refused.");
@@ -47,7 +44,7 @@ QString WhereTextsGo(const OnlineEngineChoice& choice, const QString& secret, bo
     const QString address =
         BaseAddressOf(OnlineEngineSettingsFor(withSecret, kOnlineTestTimeoutMs), secret).toDisplayString();
     const QString title =
-        choice.engine == QStringView(OnlineEngineId::LibreTranslate)
+        type->namedByAddress()
             ? OnlineEngineTitle(choice.engine, address.isEmpty()
                                                    ? QCoreApplication::translate("OnlineSetup", "(no address yet)")
                                                    : address)
@@ -62,22 +59,22 @@ QString WhereTextsGo(const OnlineEngineChoice& choice, const QString& secret, bo
 
 QString ChoiceProblem(const OnlineEngineChoice& choice, bool hasStoredSecret)
 {
-    const bool noSecret = !hasStoredSecret && choice.secret.value_or(QString()).isEmpty();
-    if (choice.engine == QStringView(OnlineEngineId::LibreTranslate)) {
+    using Need = OnlineEngineType::Need;
+    const OnlineEngineType* type = choice.type();
+    if (!type)
+        return {};
+    if (type->namedByAddress()) {
         if (choice.address.isEmpty())
-            return QCoreApplication::translate("OnlineSetup", "Enter the address of the translation server.");
+            return QCoreApplication::translate("OnlineSetup", type->enterAddress);
         const QUrl url = QUrl::fromUserInput(choice.address);
         const QString scheme = url.scheme().toLower();
         if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
             return QCoreApplication::translate("OnlineSetup", "The server address must be an http or https address.");
     }
-    if (choice.engine == QStringView(OnlineEngineId::DeepL) && noSecret)
-        return QCoreApplication::translate("OnlineSetup", "Enter the DeepL API authentication key.");
-    if (choice.engine == QStringView(OnlineEngineId::Baidu)) {
-        if (choice.account.isEmpty())
-            return QCoreApplication::translate("OnlineSetup", "Enter the APP ID of your Baidu Translate account.");
-        if (noSecret)
-            return QCoreApplication::translate("OnlineSetup", "Enter the secret key of your Baidu Translate account.");
-    }
+    if (type->account == Need::Required && choice.account.isEmpty())
+        return QCoreApplication::translate("OnlineSetup", type->enterAccount);
+    const bool noSecret = !hasStoredSecret && choice.secret.value_or(QString()).isEmpty();
+    if (type->secret == Need::Required && noSecret)
+        return QCoreApplication::translate("OnlineSetup", type->enterSecret);
     return {};
 }

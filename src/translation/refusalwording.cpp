@@ -1,6 +1,6 @@
 #include "translation/refusalwording.h"
 
-#include "settings/onlineenginechoice.h"
+#include "service/onlineengines.h"
 #include "translation/catalogue.h"
 #include "translation/onlinesetup.h"
 
@@ -38,7 +38,7 @@ QString engineName(const ServiceOutcome& outcome)
     if (const QString title = OnlineEngineTitle(outcome.engine, outcome.engineName); !title.isEmpty())
         return title;
     if (outcome.engineName.isEmpty())
-        return OnlineEngineTitle(QString::fromUtf16(OnlineEngineId::LibreTranslate), outcome.engine).trimmed();
+        return OnlineEngineTitle(OnlineEngineTypeOf(OnlineEngineKind::LibreTranslate)->id, outcome.engine).trimmed();
     return outcome.engineName;
 }
 

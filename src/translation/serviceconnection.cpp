@@ -1,6 +1,6 @@
 #include "translation/serviceconnection.h"
 
-#include "service/onlineengine.h"
+#include "service/onlineenginesettings.h"
 #include "service/servicecontrol.h"
 #include "translation/serviceprocess.h"
 
@@ -17,7 +17,7 @@ ServiceConnection::ServiceConnection(ServiceSettings settings, const ProxyAddres
         arguments << QStringLiteral("--offline-idle") << QString::number(m_settings.offlineIdleSeconds);
     m_service = std::make_unique<ServiceProcess>(
         serviceProgram.isEmpty() ? ServiceProcess::defaultProgram() : serviceProgram, arguments);
-    setOnlineEngine(m_settings.online);
+    setOnlineEngine({});
 }
 
 ServiceConnection::~ServiceConnection() = default;
@@ -26,16 +26,8 @@ OnlineEngineSettings OnlineEngineSettingsFor(const OnlineEngineChoice& choice, i
                                              const ProxyAddress& proxy)
 {
     OnlineEngineSettings online;
-    const std::pair<const char16_t*, OnlineEngineKind> kinds[] = {
-        {OnlineEngineId::LibreTranslate, OnlineEngineKind::LibreTranslate},
-        {OnlineEngineId::MyMemory, OnlineEngineKind::MyMemory},
-        {OnlineEngineId::DeepL, OnlineEngineKind::DeepL},
-        {OnlineEngineId::Baidu, OnlineEngineKind::Baidu},
-    };
-    for (const auto& [id, kind] : kinds) {
-        if (choice.engine == QStringView(id))
-            online.kind = kind;
-    }
+    if (const OnlineEngineType* type = choice.type())
+        online.kind = type->kind;
     online.proxy = proxy;
     if (!choice.address.isEmpty())
         online.address = QUrl::fromUserInput(choice.address);
@@ -58,7 +50,7 @@ void ServiceConnection::startBuiltInService()
 
 void ServiceConnection::setOnlineEngine(const OnlineEngineChoice& choice)
 {
-    m_settings.online = choice;
+    m_online = choice;
     if (!m_service)
         return;
     const OnlineEngineSettings online = OnlineEngineSettingsFor(choice, m_settings.requestTimeoutMs, m_proxy);
@@ -67,8 +59,8 @@ void ServiceConnection::setOnlineEngine(const OnlineEngineChoice& choice)
 
 void ServiceConnection::setOnlineSecret(const QString& secret)
 {
-    m_settings.online.secret = secret;
-    if (m_service && m_settings.online.isOnline())
+    m_online.secret = secret;
+    if (m_service && m_online.isOnline())
         m_service->send(ServiceControlMessage::secretMessage(secret));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/proxyaddress.h"
 #include "settings/settingsfile.h"
+#include "translation/onlineenginechoice.h"
 
 #include <QString>
 
@@ -31,6 +32,8 @@ public:
 
     // The settings as read: an empty host is the built-in service's.
     const ServiceSettings& settings() const { return m_settings; }
+    // The online engine in force (see setOnlineEngine).
+    const OnlineEngineChoice& onlineEngine() const { return m_online; }
 
     // The built-in service, or nullptr when both services are named in the settings.
     ServiceProcess* builtInService() const { return m_service.get(); }
@@ -49,6 +52,7 @@ public:
 
 private:
     ServiceSettings m_settings;
+    OnlineEngineChoice m_online;
     std::unique_ptr<ServiceProcess> m_service;
     ProxyAddress m_proxy;
 };

@@ -1,11 +1,11 @@
 #include "translation/translationsession.h"
 
 #include "core/errors.h"
-#include "settings/onlineenginechoice.h"
 #include "settings/proxystate.h"
 #include "settings/settingsfile.h"
 #include "settings/storedsecret.h"
 #include "translation/networkmodule.h"
+#include "translation/onlineenginechoice.h"
 #include "translation/serviceconnection.h"
 #include "translation/serviceprocess.h"
 
@@ -33,15 +33,16 @@ TranslationSession::TranslationSession(const QString& settingsPath, QObject* par
     : QObject(parent), m_settingsPath(settingsPath), m_ini(LoadSettings(settingsPath)),
       m_proxy(std::make_unique<ProxyState>())
 {
-    ServiceSettings services = LoadServiceSettings(m_ini);
-    if (const auto keys = OnlineEngineKeysFor(services.online.engine); keys && !keys->secret.isEmpty()) {
+    StoredOnlineEngine online = ReadOnlineEngine(m_ini);
+    if (const OnlineEngineType* type = online.choice.type(); type && !type->secretKey.isEmpty()) {
         // Read (or moved into the keyring) by begin(); the service waits for it meanwhile.
-        m_secretToRead = PendingSecret{keys->secret, keys->entry, services.storedSecret};
-        services.online.secret.reset();
+        m_secretToRead = PendingSecret{type->secretKey, type->keyringEntry, online.storedSecret};
+        online.choice.secret.reset();
     } else {
-        services.online.secret = QString();
+        online.choice.secret = QString();
     }
-    m_services = std::make_unique<ServiceConnection>(std::move(services), ProxyAddress{}, serviceProgram);
+    m_services = std::make_unique<ServiceConnection>(LoadServiceSettings(m_ini), ProxyAddress{}, serviceProgram);
+    m_services->setOnlineEngine(online.choice);
     if (ServiceProcess* service = m_services->builtInService())
         connect(service, &ServiceProcess::notice, this, &TranslationSession::notice);
 }
@@ -102,7 +103,7 @@ bool TranslationSession::usesBuiltInService() const
 
 const OnlineEngineChoice& TranslationSession::onlineEngine() const
 {
-    return m_services->settings().online;
+    return m_services->onlineEngine();
 }
 
 void TranslationSession::waitForOnlineSecret()

@@ -1,4 +1,4 @@
-#include "settings/onlineenginechoice.h"
+#include "translation/onlineenginechoice.h"
 
 #include "core/errors.h"
 #include "settings/inifile.h"
@@ -36,53 +36,26 @@ void removeQuietly(const QString& entry)
 
 } // namespace
 
-std::optional<OnlineEngineKeys> OnlineEngineKeysFor(const QString& engine)
-{
-    if (engine == QStringView(OnlineEngineId::LibreTranslate)) {
-        return OnlineEngineKeys{QStringLiteral("UpstreamUrl"),
-                                {},
-                                {},
-                                QStringLiteral("UpstreamApiKey"),
-                                QStringLiteral("upstream-api-key")};
-    }
-    if (engine == QStringView(OnlineEngineId::MyMemory))
-        return OnlineEngineKeys{QStringLiteral("MyMemoryAddress"), {}, QStringLiteral("MyMemoryEmail"), {}, {}};
-    if (engine == QStringView(OnlineEngineId::DeepL)) {
-        return OnlineEngineKeys{QStringLiteral("DeepLAddress"),
-                                QStringLiteral("DeepLFreeAddress"),
-                                {},
-                                QStringLiteral("DeepLApiKey"),
-                                QStringLiteral("deepl-api-key")};
-    }
-    if (engine == QStringView(OnlineEngineId::Baidu)) {
-        return OnlineEngineKeys{QStringLiteral("BaiduAddress"),
-                                {},
-                                QStringLiteral("BaiduAppId"),
-                                QStringLiteral("BaiduSecret"),
-                                QStringLiteral("baidu-secret")};
-    }
-    return std::nullopt;
-}
-
 StoredOnlineEngine ReadOnlineEngineValues(const IniFile& ini, const QString& engine)
 {
     StoredOnlineEngine stored;
-    const std::optional<OnlineEngineKeys> keys = OnlineEngineKeysFor(engine);
-    if (!keys)
+    const OnlineEngineType* type = OnlineEngineTypeNamed(engine);
+    if (!type)
         return stored;
-    stored.choice.engine = engine;
-    stored.choice.address = text(ini, keys->address);
-    stored.choice.freeAddress = text(ini, keys->freeAddress);
-    stored.choice.account = text(ini, keys->account);
-    stored.storedSecret = text(ini, keys->secret);
+    stored.choice.engine = type->id;
+    stored.choice.address = text(ini, type->addressKey);
+    stored.choice.freeAddress = text(ini, type->freeAddressKey);
+    stored.choice.account = text(ini, type->accountKey);
+    stored.storedSecret = text(ini, type->secretKey);
     return stored;
 }
 
 StoredOnlineEngine ReadOnlineEngine(const IniFile& ini)
 {
     QString engine = text(ini, kEngineKey).toLower();
-    if (engine.isEmpty() && !text(ini, QStringLiteral("UpstreamUrl")).isEmpty())
-        engine = QString::fromUtf16(OnlineEngineId::LibreTranslate);
+    const OnlineEngineType& server = *OnlineEngineTypeOf(OnlineEngineKind::LibreTranslate);
+    if (engine.isEmpty() && !text(ini, server.addressKey).isEmpty())
+        engine = server.id;
     // "none", or a name this version does not know: nothing goes online.
     return ReadOnlineEngineValues(ini, engine);
 }
@@ -95,9 +68,9 @@ void WriteOnlineEngine(const QString& path, const OnlineEngineChoice& choice)
     if (!readable)
         throw TramlexError(unableToWrite); // rewriting it would lose what it holds
 
-    const std::optional<OnlineEngineKeys> keys = OnlineEngineKeysFor(choice.engine);
-    ini.setValue(kSection, kEngineKey, keys ? choice.engine : kOfflineOnly);
-    if (!keys) {
+    const OnlineEngineType* type = choice.type();
+    ini.setValue(kSection, kEngineKey, type ? QString(type->id) : kOfflineOnly);
+    if (!type) {
         if (const auto failure = ini.trySave(path))
             throw TramlexError(failure->explained ? failure->reason : unableToWrite);
         return; // the other engines' values stay for a later choice
@@ -105,21 +78,21 @@ void WriteOnlineEngine(const QString& path, const OnlineEngineChoice& choice)
 
     std::optional<QString> oldEntry;
     std::optional<QString> newEntry;
-    if (!keys->secret.isEmpty() && choice.secret) {
-        oldEntry = KeyringEntryOf(text(ini, keys->secret));
+    if (!type->secretKey.isEmpty() && choice.secret) {
+        oldEntry = KeyringEntryOf(text(ini, type->secretKey));
         if (!choice.secret->isEmpty()) {
-            newEntry = nextEntry(keys->entry, oldEntry);
+            newEntry = nextEntry(type->keyringEntry, oldEntry);
             Keyring::Store(*newEntry, *choice.secret); // throws: nothing written yet
         }
-        ini.setValue(kSection, keys->secret, newEntry ? KeyringMarker(*newEntry) : QString());
+        ini.setValue(kSection, type->secretKey, newEntry ? KeyringMarker(*newEntry) : QString());
     }
     // A base address the dialog does not show is kept as the file has it.
-    if (choice.engine == QStringView(OnlineEngineId::LibreTranslate) || !choice.address.isEmpty())
-        ini.setValue(kSection, keys->address, choice.address);
-    if (!keys->freeAddress.isEmpty() && !choice.freeAddress.isEmpty())
-        ini.setValue(kSection, keys->freeAddress, choice.freeAddress);
-    if (!keys->account.isEmpty())
-        ini.setValue(kSection, keys->account, choice.account);
+    if (type->namedByAddress() || !choice.address.isEmpty())
+        ini.setValue(kSection, type->addressKey, choice.address);
+    if (!type->freeAddressKey.isEmpty() && !choice.freeAddress.isEmpty())
+        ini.setValue(kSection, type->freeAddressKey, choice.freeAddress);
+    if (!type->accountKey.isEmpty())
+        ini.setValue(kSection, type->accountKey, choice.account);
     if (const auto failure = ini.trySave(path)) {
         if (newEntry)
             removeQuietly(*newEntry);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/onlineengines.h"
+
 #include <QString>
 
 #include <optional>
@@ -7,40 +9,25 @@
 class IniFile;
 
 // The online engine the user chose for the directions no offline engine covers, as
-// section Services of the settings file keeps it. Nothing goes online until one is chosen.
-namespace OnlineEngineId {
-inline constexpr char16_t LibreTranslate[] = u"libretranslate"; // a LibreTranslate-compatible server
-inline constexpr char16_t MyMemory[] = u"mymemory";
-inline constexpr char16_t DeepL[] = u"deepl"; // the DeepL API
-inline constexpr char16_t Baidu[] = u"baidu"; // Baidu's translation API
-} // namespace OnlineEngineId
-
+// section Services of the settings file keeps it (the keys of the engine's row of
+// OnlineEngineTypes()). Nothing goes online until one is chosen.
 struct OnlineEngineChoice
 {
-    QString engine;      // one of OnlineEngineId; empty: offline only
-    QString address;     // base address; the LibreTranslate server's is required, the others'
-                         // is a setting the dialog does not show (empty: the documented endpoint)
-    QString freeAddress; // DeepL's free API (keys ending in ":fx"); empty: the documented endpoint
-    QString account;     // MyMemory: the e-mail (optional); Baidu: the APP ID
-    // The key or secret (LibreTranslate: the API key, optional; DeepL: the key; Baidu: the
-    // secret). Nothing: keep what is stored for this engine.
+    QString engine;      // the id of a row of OnlineEngineTypes(); empty: offline only
+    QString address;     // base address; needed by an engine without a documented one, and then
+                         // shown by the dialog; the others' is a setting the dialog does not show
+                         // (empty: the documented endpoint)
+    QString freeAddress; // the free API's, for an engine that has one; empty: the documented endpoint
+    QString account;     // the account the engine's row asks for (MyMemory: the e-mail; Baidu: the APP ID)
+    // The secret the engine's row asks for (an API key, DeepL's auth key, Baidu's secret
+    // key). Nothing: keep what is stored for this engine.
     std::optional<QString> secret;
 
     bool isOnline() const { return !engine.isEmpty(); }
+    // The engine's row; nullptr offline.
+    const OnlineEngineType* type() const { return OnlineEngineTypeNamed(engine); }
     friend bool operator==(const OnlineEngineChoice&, const OnlineEngineChoice&) = default;
 };
-
-// The keys of section Services that hold an engine's values (empty where the engine has
-// none), and the keyring entries its secret takes in turn.
-struct OnlineEngineKeys
-{
-    QString address;
-    QString freeAddress;
-    QString account;
-    QString secret;
-    QString entry;
-};
-std::optional<OnlineEngineKeys> OnlineEngineKeysFor(const QString& engine);
 
 // The choice as the file holds it. A file that names no engine but names an online server
 // (UpstreamUrl, as before engines could be chosen) has chosen that server. storedSecret is

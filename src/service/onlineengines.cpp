@@ -1,0 +1,120 @@
+#include "service/onlineengines.h"
+
+#include "service/baiduengine.h"
+#include "service/deeplengine.h"
+#include "service/libretranslateengine.h"
+#include "service/mymemoryengine.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace {
+
+template <class Engine> std::shared_ptr<OnlineEngine> make(const OnlineEngineSettings& settings)
+{
+    return std::make_shared<Engine>(settings);
+}
+
+using Need = OnlineEngineType::Need;
+
+// The settings keys and keyring entries are those that stored files already hold.
+const OnlineEngineType kTypes[] = {
+    {
+        .kind = OnlineEngineKind::LibreTranslate,
+        .id = QLatin1String("libretranslate"), // a LibreTranslate-compatible server
+        .name = QT_TRANSLATE_NOOP("OnlineSetup", "the translation server %1"),
+        .account = Need::None,
+        .secret = Need::Optional,
+        .enterAddress = QT_TRANSLATE_NOOP("OnlineSetup", "Enter the address of the translation server."),
+        .enterAccount = nullptr,
+        .enterSecret = nullptr,
+        .addressKey = QLatin1String("UpstreamUrl"),
+        .freeAddressKey = {},
+        .accountKey = {},
+        .secretKey = QLatin1String("UpstreamApiKey"),
+        .keyringEntry = QLatin1String("upstream-api-key"),
+        .documentedAddress = {},
+        .freeAddress = {},
+        .freeKeySuffix = {},
+        .create = make<LibreTranslateEngine>,
+    },
+    {
+        .kind = OnlineEngineKind::MyMemory,
+        .id = QLatin1String("mymemory"),
+        .name = QT_TRANSLATE_NOOP("OnlineSetup", "MyMemory"),
+        .account = Need::Optional, // the e-mail, which raises the free daily quota
+        .secret = Need::None,
+        .enterAddress = nullptr,
+        .enterAccount = nullptr,
+        .enterSecret = nullptr,
+        .addressKey = QLatin1String("MyMemoryAddress"),
+        .freeAddressKey = {},
+        .accountKey = QLatin1String("MyMemoryEmail"),
+        .secretKey = {},
+        .keyringEntry = {},
+        .documentedAddress = QLatin1String("https://api.mymemory.translated.net"),
+        .freeAddress = {},
+        .freeKeySuffix = {},
+        .create = make<MyMemoryEngine>,
+    },
+    {
+        .kind = OnlineEngineKind::DeepL,
+        .id = QLatin1String("deepl"),
+        .name = QT_TRANSLATE_NOOP("OnlineSetup", "DeepL API"),
+        .account = Need::None,
+        .secret = Need::Required, // the auth key
+        .enterAddress = nullptr,
+        .enterAccount = nullptr,
+        .enterSecret = QT_TRANSLATE_NOOP("OnlineSetup", "Enter the DeepL API authentication key."),
+        .addressKey = QLatin1String("DeepLAddress"),
+        .freeAddressKey = QLatin1String("DeepLFreeAddress"),
+        .accountKey = {},
+        .secretKey = QLatin1String("DeepLApiKey"),
+        .keyringEntry = QLatin1String("deepl-api-key"),
+        .documentedAddress = QLatin1String("https://api.deepl.com"),
+        .freeAddress = QLatin1String("https://api-free.deepl.com"),
+        .freeKeySuffix = QLatin1String(":fx"),
+        .create = make<DeepLEngine>,
+    },
+    {
+        .kind = OnlineEngineKind::Baidu,
+        .id = QLatin1String("baidu"),
+        .name = QT_TRANSLATE_NOOP("OnlineSetup", "Baidu Translate"),
+        .account = Need::Required, // the APP ID
+        .secret = Need::Required,  // the secret key
+        .enterAddress = nullptr,
+        .enterAccount = QT_TRANSLATE_NOOP("OnlineSetup", "Enter the APP ID of your Baidu Translate account."),
+        .enterSecret = QT_TRANSLATE_NOOP("OnlineSetup", "Enter the secret key of your Baidu Translate account."),
+        .addressKey = QLatin1String("BaiduAddress"),
+        .freeAddressKey = {},
+        .accountKey = QLatin1String("BaiduAppId"),
+        .secretKey = QLatin1String("BaiduSecret"),
+        .keyringEntry = QLatin1String("baidu-secret"),
+        .documentedAddress = QLatin1String("https://fanyi-api.baidu.com"),
+        .freeAddress = {},
+        .freeKeySuffix = {},
+        .create = make<BaiduEngine>,
+    },
+};
+
+} // namespace
+
+std::span<const OnlineEngineType> OnlineEngineTypes()
+{
+    return kTypes;
+}
+
+const OnlineEngineType* OnlineEngineTypeOf(OnlineEngineKind kind)
+{
+    const auto found = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                    [kind](const OnlineEngineType& type) { return type.kind == kind; });
+    return found == std::end(kTypes) ? nullptr : &*found;
+}
+
+const OnlineEngineType* OnlineEngineTypeNamed(QStringView id)
+{
+    const auto found = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                    [id](const OnlineEngineType& type) { return id == type.id; });
+    return found == std::end(kTypes) ? nullptr : &*found;
+}
