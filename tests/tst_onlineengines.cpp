@@ -73,8 +73,8 @@ public:
 
 private Q_SLOTS:
     // The table of engines: each row names its engine alone, its values go under keys and
-    // a keyring entry of its own, a value it needs has words to ask for it, and its
-    // factory makes the engine that the row names.
+    // a keyring entry of its own, a value it needs has words to ask for it, and the engine
+    // made for its kind is the one the row names.
     void table()
     {
         using Need = OnlineEngineType::Need;

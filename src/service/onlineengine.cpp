@@ -1,5 +1,9 @@
 #include "service/onlineengine.h"
 
+#include "service/baiduengine.h"
+#include "service/deeplengine.h"
+#include "service/libretranslateengine.h"
+#include "service/mymemoryengine.h"
 #include "service/serviceprotocol.h"
 #include "service/servicetext.h"
 
@@ -266,6 +270,17 @@ void OnlineEngine::failRedirected(const HttpReply& reply) const
 
 std::shared_ptr<OnlineEngine> CreateOnlineEngine(const OnlineEngineSettings& settings)
 {
-    const OnlineEngineType* type = OnlineEngineTypeOf(settings.kind);
-    return type ? type->create(settings) : nullptr;
+    switch (settings.kind) {
+    case OnlineEngineKind::None:
+        return nullptr;
+    case OnlineEngineKind::LibreTranslate:
+        return std::make_shared<LibreTranslateEngine>(settings);
+    case OnlineEngineKind::MyMemory:
+        return std::make_shared<MyMemoryEngine>(settings);
+    case OnlineEngineKind::DeepL:
+        return std::make_shared<DeepLEngine>(settings);
+    case OnlineEngineKind::Baidu:
+        return std::make_shared<BaiduEngine>(settings);
+    }
+    return nullptr;
 }

@@ -39,7 +39,6 @@ public:
     // Any two different languages: which directions the engine has is checked by
     // translate(), which refuses the others with the engine named.
     bool covers(const QString& sourceCode, const QString& targetCode) const override;
-    bool isOnline() const final { return true; }
     // Throws EngineError, with the engine's id and displayName, whatever went wrong.
     QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) final;
 
@@ -141,5 +140,5 @@ struct BlankSplit
 };
 BlankSplit SplitBlanks(const QString& text);
 
-// The engine for the settings, as the row of their kind makes it; nullptr for None.
+// The engine of the settings' kind (a row of OnlineEngineTypes()); nullptr for None.
 std::shared_ptr<OnlineEngine> CreateOnlineEngine(const OnlineEngineSettings& settings);

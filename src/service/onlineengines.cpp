@@ -1,20 +1,10 @@
 #include "service/onlineengines.h"
 
-#include "service/baiduengine.h"
-#include "service/deeplengine.h"
-#include "service/libretranslateengine.h"
-#include "service/mymemoryengine.h"
-
 #include <QtGlobal>
 
 #include <algorithm>
 
 namespace {
-
-template <class Engine> std::shared_ptr<OnlineEngine> make(const OnlineEngineSettings& settings)
-{
-    return std::make_shared<Engine>(settings);
-}
 
 using Need = OnlineEngineType::Need;
 
@@ -37,7 +27,6 @@ const OnlineEngineType kTypes[] = {
         .documentedAddress = {},
         .freeAddress = {},
         .freeKeySuffix = {},
-        .create = make<LibreTranslateEngine>,
     },
     {
         .kind = OnlineEngineKind::MyMemory,
@@ -56,7 +45,6 @@ const OnlineEngineType kTypes[] = {
         .documentedAddress = QLatin1String("https://api.mymemory.translated.net"),
         .freeAddress = {},
         .freeKeySuffix = {},
-        .create = make<MyMemoryEngine>,
     },
     {
         .kind = OnlineEngineKind::DeepL,
@@ -75,7 +63,6 @@ const OnlineEngineType kTypes[] = {
         .documentedAddress = QLatin1String("https://api.deepl.com"),
         .freeAddress = QLatin1String("https://api-free.deepl.com"),
         .freeKeySuffix = QLatin1String(":fx"),
-        .create = make<DeepLEngine>,
     },
     {
         .kind = OnlineEngineKind::Baidu,
@@ -94,7 +81,6 @@ const OnlineEngineType kTypes[] = {
         .documentedAddress = QLatin1String("https://fanyi-api.baidu.com"),
         .freeAddress = {},
         .freeKeySuffix = {},
-        .create = make<BaiduEngine>,
     },
 };
 

@@ -4,14 +4,12 @@
 #include <QString>
 #include <QStringView>
 
-#include <memory>
 #include <span>
 
-class OnlineEngine;
-struct OnlineEngineSettings;
-
 // The online engines this program knows. Adding one takes a kind here, its row in
-// onlineengines.cpp, its own engine class and its page in the translation services dialog.
+// onlineengines.cpp, its own engine class (made by CreateOnlineEngine, onlineengine.cpp)
+// and its page in the translation services dialog. The table holds no code of the engines:
+// the window reads it, and must start without Qt Network, which the engines bring.
 enum class OnlineEngineKind
 {
     None, // offline only
@@ -22,7 +20,7 @@ enum class OnlineEngineKind
 };
 
 // One online engine: how everything from the settings file to the service's replies
-// names it, what the user gives for it, where it is and how it is made.
+// names it, what the user gives for it and where it is.
 struct OnlineEngineType
 {
     // Whether the user gives a value, and whether the engine works without it.
@@ -65,9 +63,6 @@ struct OnlineEngineType
     QLatin1String documentedAddress;
     QLatin1String freeAddress;
     QLatin1String freeKeySuffix;
-
-    // The engine for these settings (their kind is this row's).
-    std::shared_ptr<OnlineEngine> (*create)(const OnlineEngineSettings& settings);
 
     bool namedByAddress() const { return documentedAddress.isEmpty(); }
 };
