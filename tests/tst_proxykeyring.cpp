@@ -197,13 +197,49 @@ private Q_SLOTS:
         });
         const auto boxes = MessageBoxes::takeCaptured();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes.first().text, u"Unable to write to "_qs + SettingsFilePath());
+        QCOMPARE(boxes.first().text, u"无法写入 "_qs + SettingsFilePath()); // in the interface language
         QVERIFY(QDir().rmdir(SettingsFilePath()));
         QVERIFY(QFile::rename(SettingsFilePath() + u".saved"_qs, SettingsFilePath()));
         QCOMPARE(ReadBytes(SettingsFilePath()), before);
         QCOMPARE(Keyring::Read(*kept), std::optional<QString>(u"Kept-Secret-4"_qs));
         QCOMPARE(WebFormClient(*m_window).proxy().password(), u"Kept-Secret-4"_qs);
         QCOMPARE(ConfigFilesContaining("Other-Secret"), QStringList());
+    }
+
+    // A secret stored for a file that is then not written (the change failed, or found
+    // nothing to do) is taken out of the keyring again, which keeps the entry the file
+    // names; once written, the new entry replaces the old one.
+    void unwrittenFileTakesNoNewSecret()
+    {
+        const QString path = SettingsFilePath();
+        const QString section = u"Test"_qs;
+        const QString key = u"Secret"_qs;
+        const std::array<QString, 2> entries{u"Test/secret-1"_qs, u"Test/secret-2"_qs};
+        const auto storing = [&](const QString& secret, const std::function<void(SettingsEdit&)>& then) {
+            return [&, secret, then](SettingsEdit& edit) {
+                edit.setSecret(section, key, entries, secret);
+                then(edit);
+            };
+        };
+        WriteSettingsFile("[Test]\nOther=1\n");
+        EditSettingsFile(path, storing(u"First-6"_qs, [](SettingsEdit&) {}));
+        const QByteArray written = ReadBytes(path);
+        QCOMPARE(written, QByteArray("[Test]\nOther=1\nSecret=keyring:tramlex/Test/secret-1\n"));
+
+        QVERIFY_THROWS_EXCEPTION(TramlexError, EditSettingsFile(path, storing(u"Second-7"_qs, [](SettingsEdit&) {
+                                                                    throw TramlexError(u"refused"_qs);
+                                                                })));
+        EditSettingsFile(path, storing(u"Third-8"_qs, [](SettingsEdit& edit) { edit.discard(); }));
+        QCOMPARE(ReadBytes(path), written);
+        QCOMPARE(Keyring::Read(entries[0]), std::optional<QString>(u"First-6"_qs));
+        QCOMPARE(Keyring::Read(entries[1]), std::nullopt);
+
+        EditSettingsFile(path, storing(u"Fourth-9"_qs, [](SettingsEdit&) {}));
+        QVERIFY2(ReadBytes(path).endsWith("\nSecret=keyring:tramlex/Test/secret-2\n"), ReadBytes(path).constData());
+        QCOMPARE(Keyring::Read(entries[1]), std::optional<QString>(u"Fourth-9"_qs));
+        QCOMPARE(Keyring::Read(entries[0]), std::nullopt);
+        EditSettingsFile(path, storing(QString(), [](SettingsEdit&) {}));
+        QCOMPARE(Keyring::Read(entries[1]), std::nullopt);
     }
 
     void longTextsGoThroughTheProxy()

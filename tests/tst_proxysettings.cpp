@@ -615,7 +615,7 @@ private Q_SLOTS:
             const auto boxes = MessageBoxes::takeCaptured();
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Error);
-            QCOMPARE(boxes.first().text, u"Unable to write to "_qs + unwritable);
+            QCOMPARE(boxes.first().text, u"无法写入 "_qs + unwritable); // in the interface language
             QCOMPARE(boxes.first().title, m_window->windowTitle());
         });
         qputenv("XDG_CONFIG_HOME", configHome);

@@ -10,6 +10,7 @@
 namespace {
 
 const QString kService = QStringLiteral("tramlex");
+const QString kMarkerPrefix = QStringLiteral("keyring:tramlex/");
 int g_timeoutMs = 60000;
 
 // Runs one job to its end, modally. Returns false when the deadline passed; the job
@@ -119,6 +120,18 @@ int TimeoutMs()
 }
 
 } // namespace Keyring
+
+QString KeyringMarker(const QString& entry)
+{
+    return kMarkerPrefix + entry;
+}
+
+std::optional<QString> KeyringEntryOf(const QString& value)
+{
+    if (!value.startsWith(kMarkerPrefix) || value.size() == kMarkerPrefix.size())
+        return std::nullopt;
+    return value.mid(kMarkerPrefix.size());
+}
 
 PendingSecretRead::PendingSecretRead(const QString& entry, QObject* parent)
     : QObject(parent), m_job(NewJob<QKeychain::ReadPasswordJob>(entry))

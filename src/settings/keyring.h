@@ -41,6 +41,12 @@ int TimeoutMs();
 
 } // namespace Keyring
 
+// How a line of the settings file names a keyring entry in place of a secret
+// ("keyring:tramlex/ENTRY"), and the entry a line's value names (nothing when the value is
+// a secret in clear).
+QString KeyringMarker(const QString& entry);
+std::optional<QString> KeyringEntryOf(const QString& value);
+
 // Reads one secret in the background, so that start-up does not wait for the keyring.
 class PendingSecretRead final : public QObject
 {

@@ -1,6 +1,7 @@
 #include "settings/preferences.h"
 
 #include "settings/inifile.h"
+#include "settings/settingsfile.h"
 
 namespace {
 
@@ -115,32 +116,30 @@ Preferences ReadPreferences(const IniFile& ini)
     return preferences;
 }
 
-bool SavePreferences(const QString& path, const Preferences& preferences)
+void SavePreferences(const QString& path, const Preferences& preferences)
 {
-    bool readable = true;
-    IniFile ini = IniFile::load(path, &readable);
-    if (!readable)
-        return false;
-    const QString section = Section();
-    const auto setFlag = [&](const QString& key, const std::optional<bool>& on) {
-        if (on)
-            ini.setValue(section, key, FlagText(*on));
-    };
-    const auto setChoice = [&](const QString& key, const std::optional<ListChoice>& choice) {
-        if (choice)
-            ini.setValue(section, key, ChoiceText(*choice));
-    };
-    if (preferences.english)
-        ini.setValue(section, kLanguage, *preferences.english ? kEnglish : kChinese);
-    setChoice(kSource, preferences.source);
-    setChoice(kTarget, preferences.target);
-    setFlag(kStayOnTop, preferences.stayOnTop);
-    setFlag(kAutoScroll, preferences.autoScroll);
-    setFlag(kWrapSource, preferences.wrapSource);
-    setFlag(kWrapTarget, preferences.wrapTarget);
-    setFlag(kCtrlSpace, preferences.ctrlSpaceTranslates);
-    if (preferences.geometry)
-        ini.setValue(section, kGeometry, QString::fromLatin1(preferences.geometry->toBase64()));
-    setFlag(kMaximized, preferences.maximized);
-    return !ini.trySave(path).has_value();
+    EditSettingsFile(path, [&preferences](SettingsEdit& edit) {
+        IniFile& ini = edit.ini();
+        const QString section = Section();
+        const auto setFlag = [&](const QString& key, const std::optional<bool>& on) {
+            if (on)
+                ini.setValue(section, key, FlagText(*on));
+        };
+        const auto setChoice = [&](const QString& key, const std::optional<ListChoice>& choice) {
+            if (choice)
+                ini.setValue(section, key, ChoiceText(*choice));
+        };
+        if (preferences.english)
+            ini.setValue(section, kLanguage, *preferences.english ? kEnglish : kChinese);
+        setChoice(kSource, preferences.source);
+        setChoice(kTarget, preferences.target);
+        setFlag(kStayOnTop, preferences.stayOnTop);
+        setFlag(kAutoScroll, preferences.autoScroll);
+        setFlag(kWrapSource, preferences.wrapSource);
+        setFlag(kWrapTarget, preferences.wrapTarget);
+        setFlag(kCtrlSpace, preferences.ctrlSpaceTranslates);
+        if (preferences.geometry)
+            ini.setValue(section, kGeometry, QString::fromLatin1(preferences.geometry->toBase64()));
+        setFlag(kMaximized, preferences.maximized);
+    });
 }

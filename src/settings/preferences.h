@@ -47,7 +47,7 @@ inline constexpr char16_t kPreferencesSection[] = u"Preferences";
 
 Preferences ReadPreferences(const IniFile& ini);
 
-// Writes every preference that has a value into the file's section, replaced atomically;
-// every other line stays as it was. False when the file cannot be read (rewriting it
-// would lose what it holds) or written; the file is then left as it was.
-bool SavePreferences(const QString& path, const Preferences& preferences);
+// Writes every preference that has a value into the file's section (see EditSettingsFile:
+// every other line stays as it was; throws TramlexError, and the file stays as it was,
+// when it cannot be read or written).
+void SavePreferences(const QString& path, const Preferences& preferences);

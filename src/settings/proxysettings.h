@@ -29,11 +29,6 @@ struct StoredProxy
 
 StoredProxy ReadProxySection(const IniFile& ini);
 
-// The proxyPwd value that names a keyring entry, and the entry a value names (nothing
-// when the value is a password in clear).
-QString KeyringMarker(const QString& entry);
-std::optional<QString> KeyringEntryOf(const QString& value);
-
 // What the proxy dialog stores: its texts as typed, trimmed, the port not yet converted.
 struct ProxyInput
 {
@@ -45,11 +40,10 @@ struct ProxyInput
     QString password;
 };
 
-// Stores the section in the settings file at path: the password in the keyring first,
-// then the whole file at once. Either both succeed or nothing changes: a failure throws
-// TramlexError and leaves the file and the keyring entry the file names as they were.
-// The keyring is used only for a password that is not empty, and to delete the entry
-// of a password that is replaced or cleared.
+// Stores the section in the settings file at path, the password in the keyring (see
+// EditSettingsFile and SettingsEdit::setSecret): either both succeed or nothing changes,
+// and a failure throws TramlexError. The keyring is used only for a password that is not
+// empty, and to delete the entry of a password that is replaced or cleared.
 void WriteProxySettings(const QString& path, const ProxyInput& input);
 
 // The proxy the web-form client uses: an HTTP proxy with its credentials when switched on

@@ -1,14 +1,9 @@
 #include "settings/storedsecret.h"
 
+#include "core/errors.h"
 #include "settings/inifile.h"
 #include "settings/keyring.h"
-#include "settings/proxysettings.h"
-
-namespace {
-
-const QString kSection = QStringLiteral("Services");
-
-} // namespace
+#include "settings/settingsfile.h"
 
 StoredSecret::StoredSecret(const QString& settingsPath, const QString& key, const QString& entry, const QString& value,
                            QObject* parent)
@@ -46,15 +41,21 @@ void StoredSecret::moveIntoKeyring(const QString& settingsPath, const QString& k
             return;
         }
         // The file is read again: it may have changed since start-up.
-        bool readable = true;
-        IniFile ini = IniFile::load(settingsPath, &readable);
-        const bool unchanged = readable && ini.value(kSection, key).value_or(QString()).trimmed() == m_secret;
-        if (unchanged) {
-            ini.setValue(kSection, key, KeyringMarker(entry));
-            if (ini.save(settingsPath)) {
-                Q_EMIT moveFinished(true);
-                return;
-            }
+        bool written = false;
+        try {
+            EditSettingsFile(settingsPath, [this, &key, &entry, &written](SettingsEdit& edit) {
+                const QString section = QString::fromUtf16(kServicesSection);
+                if (edit.ini().value(section, key).value_or(QString()).trimmed() != m_secret)
+                    return edit.discard();
+                edit.ini().setValue(section, key, KeyringMarker(entry));
+                written = true;
+            });
+        } catch (const TramlexError&) {
+            written = false;
+        }
+        if (written) {
+            Q_EMIT moveFinished(true);
+            return;
         }
         // The file keeps the clear secret; the keyring must not hold a copy nobody names.
         Keyring::RemoveInBackground(entry);

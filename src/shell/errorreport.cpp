@@ -30,3 +30,12 @@ void RunReportingErrors(QWidget* window, const std::function<void()>& body) noex
         // Showing the report failed as well; the event loop must go on regardless.
     }
 }
+
+void RunIgnoringErrors(const std::function<void()>& body) noexcept
+{
+    try {
+        body();
+    } catch (...) {
+        // Left unsaid, as the caller chose.
+    }
+}

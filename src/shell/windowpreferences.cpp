@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "settings/settingsfile.h"
+#include "shell/errorreport.h"
 #include "shell/languagelists.h"
 #include "shell/mainwindow.h"
 #include "shell/windowplacement.h"
@@ -143,5 +144,5 @@ Preferences WindowPreferences::current() const
 void WindowPreferences::write()
 {
     if (m_applied)
-        SavePreferences(SettingsFilePath(), current());
+        RunIgnoringErrors([this] { SavePreferences(SettingsFilePath(), current()); });
 }
