@@ -36,7 +36,7 @@ QString longChineseText()
 struct Clients
 {
     Clients(const QString& jsonHost, const QString& webFormHost, const QString& builtInHost)
-        : client(json, webForm, ServiceSettings{jsonHost, webFormHost, 5000, -1, {}, {}})
+        : client(json, webForm, ServiceSettings{jsonHost, webFormHost, 5000, -1})
     {
         client.useBuiltInService({[builtInHost](int) { return builtInHost; }, QByteArrayLiteral("t0ken")});
     }

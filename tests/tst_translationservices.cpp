@@ -154,7 +154,7 @@ private Q_SLOTS:
     {
         using Need = OnlineEngineType::Need;
         StartMainWindow(m_window);
-        withServicesDialog(*m_window, [&](TFrm_TranslationServices& dialog) {
+        withServicesDialog(*m_window, [&](TranslationServicesDialog& dialog) {
             auto& ui = dialog.controls();
             QSet<QString> shown;
             for (QRadioButton* button : ui.gb_Engine->findChildren<QRadioButton*>()) {
