@@ -64,6 +64,7 @@ void AddServiceOptions(QCommandLineParser& parser)
         "  GET  /ajax/services/language/translate?v=1.0&q=TEXT&langpair=SRC%7CDST\n"
         "  GET  /ajax/services/language/detect?v=1.0&q=TEXT\n"
         "  POST /   (the translation form: sl, tl, text)\n"
+        "  POST /tramlex/v1/translate, /tramlex/v1/detect   (JSON: text, source, target; answers in JSON lines)\n"
         "Every request must carry the token in the header X-Tramlex-Token; others are refused."));
     parser.addHelpOption();
     parser.addVersionOption();
