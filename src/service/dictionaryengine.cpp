@@ -17,6 +17,15 @@ bool isChineseCode(const QString& code)
     return IsChinese(code);
 }
 
+// An entry RenderDictionaryEntry would show as no line at all.
+bool showsNothing(const DictionaryEntry& entry)
+{
+    return entry.equivalent.isEmpty() && entry.forms.isEmpty() && entry.reading.isEmpty() &&
+           std::all_of(entry.groups.begin(), entry.groups.end(), [](const DictionarySenseGroup& group) {
+               return group.heading.isEmpty() && group.senses.isEmpty() && group.notes.isEmpty();
+           });
+}
+
 bool isTraditional(const QString& code)
 {
     return ScriptOf(code) == QLocale::TraditionalChineseScript;
@@ -173,7 +182,7 @@ std::optional<DictionaryEntry> DictionaryEngine::entry(const QString& text, cons
                 found = FreeDictEntry(records);
                 break;
             }
-            if (RenderDictionaryEntry(found).isEmpty())
+            if (showsNothing(found))
                 continue;
             found.dictionary = file->name();
             // A Chinese target in the other script than the dictionary's goes through

@@ -101,8 +101,7 @@ void PlainAnswerReader::readLine(QByteArrayView text)
     }
     const QJsonObject object = document.object();
     if (const QJsonValue part = object.value(QLatin1String("part")); part.isString()) {
-        m_parts += part.toString();
-        m_answer.translation = m_parts;
+        m_answer.translation += part.toString();
         return;
     }
     if (!object.value(QLatin1String("done")).toBool()) {

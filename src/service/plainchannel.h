@@ -61,7 +61,6 @@ private:
     void readLine(QByteArrayView line);
 
     QByteArray m_pending;
-    QString m_parts;
     PlainAnswer m_answer;
     bool m_malformed = false;
 };
