@@ -1,7 +1,7 @@
 // The cut and line rewrite of the web form's result page against a plain copy of the
 // page, and the rendering to text on its own.
 // Run: QT_QPA_PLATFORM=offscreen build/bin/bench_resultpage
-#include "translation/resultpage.h"
+#include "networkmodule/resultpage.h"
 
 #include <QGuiApplication>
 

@@ -7,10 +7,10 @@
 // Each iteration makes both exchanges, one after the other, under the same load; only
 // the plain channel's is timed, and x_former is its time over the former route's (below
 // 1.00: the plain channel is quicker).
+#include "networkmodule/resultpage.h"
+#include "networkmodule/translationclient.h"
+#include "networkmodule/urlencode.h"
 #include "service/builtinservice.h"
-#include "translation/resultpage.h"
-#include "translation/translationclient.h"
-#include "translation/urlencode.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

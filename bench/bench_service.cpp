@@ -6,9 +6,9 @@
 // the measured time, and reports x_library: the exchange's time over the library's,
 // both taken under the same load (1.00 would be a service that costs nothing). The
 // ...Library lines give the library's own figures.
+#include "networkmodule/serviceaccess.h"
+#include "networkmodule/urlencode.h"
 #include "service/builtinservice.h"
-#include "translation/serviceaccess.h"
-#include "translation/urlencode.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

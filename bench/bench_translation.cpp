@@ -1,7 +1,7 @@
 // UrlEncode against a plain copy of as many bytes as it writes, and a fill of the
 // language lists. Run: QT_QPA_PLATFORM=offscreen build/bin/bench_translation
+#include "networkmodule/urlencode.h"
 #include "shell/mainwindow.h"
-#include "translation/urlencode.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 // A JSON service reply -> translation text (or the error a user sees), and -> detected code.
 #include "core/errors.h"
-#include "translation/jsonservice.h"
+#include "networkmodule/jsonservice.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // A reply body with any Content-Type: the charset is taken from the header and the body
 // decoded by it, whatever either holds. The first line of the input is the header.
-#include "translation/replycharset.h"
+#include "networkmodule/replycharset.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Any page a web-form reply may carry -> the translation a user sees, or a clear error.
 #include "core/errors.h"
-#include "translation/resultpage.h"
+#include "networkmodule/resultpage.h"
 
 #include <QGuiApplication>
 

@@ -3,15 +3,15 @@
 #include "fakehttpserver.h"
 #include "testenv.h"
 
+#include "networkmodule/jsonservice.h"
+#include "networkmodule/serviceaccess.h"
+#include "networkmodule/urlencode.h"
 #include "service/apertiumengine.h"
 #include "service/apertiummode.h"
 #include "service/builtinservice.h"
 #include "service/engines.h"
 #include "service/requestcontext.h"
 #include "service/serviceprotocol.h"
-#include "translation/jsonservice.h"
-#include "translation/serviceaccess.h"
-#include "translation/urlencode.h"
 
 #include <QDir>
 #include <QEventLoop>

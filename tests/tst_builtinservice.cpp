@@ -2,13 +2,13 @@
 #include "fakehttpserver.h"
 #include "testenv.h"
 
+#include "networkmodule/jsonservice.h"
+#include "networkmodule/serviceaccess.h"
+#include "networkmodule/urlencode.h"
 #include "service/builtinservice.h"
 #include "service/cld2detector.h"
 #include "service/engines.h"
 #include "service/serviceprotocol.h"
-#include "translation/jsonservice.h"
-#include "translation/serviceaccess.h"
-#include "translation/urlencode.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

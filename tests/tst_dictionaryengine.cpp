@@ -2,14 +2,14 @@
 // which texts it takes, what the target pane shows, detection of a lone word.
 #include "testenv.h"
 
+#include "networkmodule/serviceaccess.h"
+#include "networkmodule/urlencode.h"
 #include "service/builtinservice.h"
 #include "service/dictionaryengine.h"
 #include "service/engines.h"
 #include "service/openccengine.h"
 #include "service/plainchannel.h"
 #include "service/serviceprotocol.h"
-#include "translation/serviceaccess.h"
-#include "translation/urlencode.h"
 
 #include <QEventLoop>
 #include <QHash>

@@ -3,8 +3,8 @@
 #include "testenv.h"
 
 #include "core/errors.h"
-#include "translation/jsonservice.h"
-#include "translation/urlencode.h"
+#include "networkmodule/jsonservice.h"
+#include "networkmodule/urlencode.h"
 
 #include <QNetworkAccessManager>
 #include <QTcpServer>

@@ -3,11 +3,11 @@
 #include "testenv.h"
 #include "testwindow.h"
 
+#include "networkmodule/urlencode.h"
 #include "shell/languagelists.h"
 #include "shell/mainwindow.h"
 #include "shell/messageboxes.h"
 #include "shell/panetext.h"
-#include "translation/urlencode.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>

@@ -5,10 +5,10 @@
 #include "testenv.h"
 
 #include "core/errors.h"
+#include "networkmodule/translationclient.h"
+#include "networkmodule/urlencode.h"
 #include "service/plainchannel.h"
 #include "translation/refusalwording.h"
-#include "translation/translationclient.h"
-#include "translation/urlencode.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

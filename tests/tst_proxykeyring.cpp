@@ -7,12 +7,12 @@
 #include "testwindow.h"
 
 #include "core/errors.h"
+#include "networkmodule/httpexchange.h"
 #include "settings/inifile.h"
 #include "settings/keyring.h"
 #include "settings/proxysettings.h"
 #include "settings/settingsfile.h"
 #include "shell/messageboxes.h"
-#include "translation/httpexchange.h"
 #include "ui_mainwindow.h"
 
 #include <QDirIterator>
@@ -138,12 +138,12 @@ private Q_SLOTS:
                  ReadBytes(SettingsFilePath()).constData());
         QCOMPARE(ConfigFilesContaining("First-Secret"), QStringList());
         QCOMPARE(Keyring::Read(*first), std::optional<QString>(u"First-Secret-1"_qs));
-        QCOMPARE(WebFormClient(*m_window).proxy().password(), u"First-Secret-1"_qs);
+        QCOMPARE(WebFormProxy(*m_window).password(), u"First-Secret-1"_qs);
 
         // A new start reads it back without holding start-up up, and shows it again.
         restartWindow();
-        QCOMPARE(WebFormClient(*m_window).proxy().password(), QString()); // not yet
-        QTRY_COMPARE(WebFormClient(*m_window).proxy().password(), u"First-Secret-1"_qs);
+        QCOMPARE(WebFormProxy(*m_window).password(), QString()); // not yet
+        QTRY_COMPARE(WebFormProxy(*m_window).password(), u"First-Secret-1"_qs);
         QCOMPARE(shownPassword(), u"First-Secret-1"_qs);
         restartWindow();
         QCOMPARE(shownPassword(), u"First-Secret-1"_qs); // the dialog waits for the keyring
@@ -160,14 +160,14 @@ private Q_SLOTS:
         pressOkWith(QString());
         QVERIFY(ReadBytes(SettingsFilePath()).endsWith("\nproxyPwd=\n"));
         QCOMPARE(Keyring::Read(*second), std::nullopt);
-        QCOMPARE(WebFormClient(*m_window).proxy().password(), QString());
+        QCOMPARE(WebFormProxy(*m_window).password(), QString());
     }
 
     void olderAndDamagedPasswordValues()
     {
         // A password in clear from an older file is used, and protected at the next OK.
         startWindow(proxySection(u"Clear-Secret-3"_qs));
-        QCOMPARE(WebFormClient(*m_window).proxy().password(), u"Clear-Secret-3"_qs);
+        QCOMPARE(WebFormProxy(*m_window).password(), u"Clear-Secret-3"_qs);
         QCOMPARE(shownPassword(), u"Clear-Secret-3"_qs);
         pressOkWith(u"Clear-Secret-3"_qs);
         QCOMPARE(ConfigFilesContaining("Clear-Secret"), QStringList());
@@ -176,8 +176,8 @@ private Q_SLOTS:
         // A marker whose entry is missing counts as an empty password.
         startWindow(proxySection(KeyringMarker(u"ProxyInfo/no-such-entry"_qs)));
         QCOMPARE(shownPassword(), QString());
-        QCOMPARE(WebFormClient(*m_window).proxy().password(), QString());
-        QCOMPARE(WebFormClient(*m_window).proxy().hostName(), m_proxyHost);
+        QCOMPARE(WebFormProxy(*m_window).password(), QString());
+        QCOMPARE(WebFormProxy(*m_window).hostName(), m_proxyHost);
     }
 
     void failedFileWriteLeavesTheStoredPassword()
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(SettingsFilePath() + u".saved"_qs, SettingsFilePath()));
         QCOMPARE(ReadBytes(SettingsFilePath()), before);
         QCOMPARE(Keyring::Read(*kept), std::optional<QString>(u"Kept-Secret-4"_qs));
-        QCOMPARE(WebFormClient(*m_window).proxy().password(), u"Kept-Secret-4"_qs);
+        QCOMPARE(WebFormProxy(*m_window).password(), u"Kept-Secret-4"_qs);
         QCOMPARE(ConfigFilesContaining("Other-Secret"), QStringList());
     }
 
@@ -248,7 +248,7 @@ private Q_SLOTS:
         pressOkWith(m_proxyPassword);
         // From a fresh start: the state comes from the file and the keyring.
         restartWindow();
-        QTRY_COMPARE(WebFormClient(*m_window).proxy().password(), m_proxyPassword);
+        QTRY_COMPARE(WebFormProxy(*m_window).password(), m_proxyPassword);
 
         auto& ui = m_window->controls();
         ui.mm_Source->setPlainText(QString(601, u'a'));
@@ -287,7 +287,7 @@ private Q_SLOTS:
         settings.setValue(u"Services"_qs, u"UpstreamUrl"_qs, u"http://"_qs + online.hostAndPort());
         QVERIFY(settings.save(SettingsFilePath()));
         restartWindow();
-        QTRY_COMPARE(WebFormClient(*m_window).proxy().password(), m_proxyPassword);
+        QTRY_COMPARE(WebFormProxy(*m_window).password(), m_proxyPassword);
 
         auto& ui = m_window->controls();
         ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);

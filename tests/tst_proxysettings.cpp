@@ -374,7 +374,7 @@ private Q_SLOTS:
         });
         QCOMPARE(settingsFile(), before);
         QCOMPARE(ConfigFilesContaining("Secret-456"), QStringList());
-        QCOMPARE(WebFormClient(*m_window).proxy().hostName(), u"old.example"_qs);
+        QCOMPARE(WebFormProxy(*m_window).hostName(), u"old.example"_qs);
         QCOMPARE(openAndRead().server, u"old.example"_qs);
     }
 
@@ -404,7 +404,7 @@ private Q_SLOTS:
     void firstOpeningWithoutFile()
     {
         startWindow();
-        QCOMPARE(WebFormClient(*m_window).proxy().type(), QNetworkProxy::NoProxy);
+        QCOMPARE(WebFormProxy(*m_window).type(), QNetworkProxy::NoProxy);
         const DialogState state = openAndRead();
         QVERIFY(!state.isProxy);
         QVERIFY(!state.isIeProxy);
@@ -536,7 +536,7 @@ private Q_SLOTS:
                                     "\nIsIEProxy=0\nProxyServer=proxy.example\nProxyPort=" + filePort +
                                     "\nProxyUserName=me\nproxyPwd=\n";
         QVERIFY2(settingsFile().endsWith(expected), settingsFile().constData());
-        const QNetworkProxy proxy = WebFormClient(*m_window).proxy();
+        const QNetworkProxy proxy = WebFormProxy(*m_window);
         QCOMPARE(proxy.type(), isProxy ? QNetworkProxy::HttpProxy : QNetworkProxy::NoProxy);
         QCOMPARE(proxy.hostName(), isProxy ? u"proxy.example"_qs : QString());
         QCOMPARE(int(proxy.port()), clientPort);
@@ -551,8 +551,8 @@ private Q_SLOTS:
         // The next start reads the same state back.
         m_window.reset();
         m_window = std::make_unique<TFrm_Main>();
-        QCOMPARE(WebFormClient(*m_window).proxy().type(), proxy.type());
-        QCOMPARE(int(WebFormClient(*m_window).proxy().port()), clientPort);
+        QCOMPARE(WebFormProxy(*m_window).type(), proxy.type());
+        QCOMPARE(int(WebFormProxy(*m_window).port()), clientPort);
     }
 
     void closeAndEnterChangeNothing()
@@ -571,7 +571,7 @@ private Q_SLOTS:
             QVERIFY(!dialog.isVisible());
         });
         QCOMPARE(settingsFile(), before);
-        QCOMPARE(WebFormClient(*m_window).proxy().hostName(), u"stored.example"_qs);
+        QCOMPARE(WebFormProxy(*m_window).hostName(), u"stored.example"_qs);
         const DialogState state = openAndRead();
         QVERIFY(state.isProxy);
         QCOMPARE(state.server, u"stored.example"_qs);
@@ -619,7 +619,7 @@ private Q_SLOTS:
             QCOMPARE(boxes.first().title, m_window->windowTitle());
         });
         qputenv("XDG_CONFIG_HOME", configHome);
-        QCOMPARE(WebFormClient(*m_window).proxy().hostName(), u"stored.example"_qs);
+        QCOMPARE(WebFormProxy(*m_window).hostName(), u"stored.example"_qs);
         QCOMPARE(openAndRead().server, u"stored.example"_qs);
     }
 };

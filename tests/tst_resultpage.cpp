@@ -1,6 +1,6 @@
 // The translation cut out of the web form's result page and rendered to plain text.
 #include "core/errors.h"
-#include "translation/resultpage.h"
+#include "networkmodule/resultpage.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,14 @@
 // answered, or why none did, in both protocols; and texts sent with the wrong source.
 #include "testenv.h"
 
+#include "networkmodule/serviceaccess.h"
+#include "networkmodule/urlencode.h"
 #include "service/builtinservice.h"
 #include "service/cld2detector.h"
 #include "service/engines.h"
 #include "service/languagemismatch.h"
 #include "service/openccengine.h"
 #include "service/refusal.h"
-#include "translation/serviceaccess.h"
-#include "translation/urlencode.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

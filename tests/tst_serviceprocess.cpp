@@ -5,13 +5,13 @@
 #include "testenv.h"
 
 #include "core/errors.h"
+#include "networkmodule/serviceaccess.h"
+#include "networkmodule/translationclient.h"
 #include "service/servicecontrol.h"
 #include "settings/inifile.h"
 #include "settings/settingsfile.h"
-#include "translation/serviceaccess.h"
 #include "translation/serviceconnection.h"
 #include "translation/serviceprocess.h"
-#include "translation/translationclient.h"
 
 #include <QCoreApplication>
 #include <QDir>

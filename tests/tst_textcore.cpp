@@ -1,11 +1,11 @@
 // Pure text functions: encoding, trimming, the catalogue, JSON lookups, character references.
 #include "core/errors.h"
 #include "languages/languagetable.h"
+#include "networkmodule/jsonservice.h"
+#include "networkmodule/urlencode.h"
 #include "settings/inifile.h"
 #include "translation/catalogue.h"
-#include "translation/jsonservice.h"
 #include "translation/textutil.h"
-#include "translation/urlencode.h"
 
 #include <QTest>
 

@@ -5,6 +5,8 @@
 #include "testenv.h"
 #include "testwindow.h"
 
+#include "networkmodule/serviceaccess.h"
+#include "networkmodule/urlencode.h"
 #include "service/builtinservice.h"
 #include "service/engines.h"
 #include "service/libretranslateengine.h"
@@ -13,9 +15,7 @@
 #include "shell/mainwindow.h"
 #include "shell/messageboxes.h"
 #include "translation/onlineenginechoice.h"
-#include "translation/serviceaccess.h"
 #include "translation/serviceconnection.h"
-#include "translation/urlencode.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 #include "testenv.h"
 
 #include "core/errors.h"
-#include "translation/httpexchange.h"
-#include "translation/replycharset.h"
-#include "translation/translationclient.h"
-#include "translation/webform.h"
+#include "networkmodule/httpexchange.h"
+#include "networkmodule/replycharset.h"
+#include "networkmodule/translationclient.h"
+#include "networkmodule/webform.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>

@@ -4,8 +4,8 @@
 #include "translation/networkmodule.h"
 
 #include "core/networkexchange.h"
-#include "translation/onlinetest.h"
-#include "translation/translationclient.h"
+#include "networkmodule/onlinetest.h"
+#include "networkmodule/translationclient.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -48,7 +48,8 @@ public:
             m_webFormHttp->setProxy(NetworkProxyFor(proxy));
     }
 
-    QNetworkAccessManager& webFormHttp() override
+private:
+    QNetworkAccessManager& webFormHttp()
     {
         if (!m_webFormHttp) {
             m_webFormHttp = new QNetworkAccessManager(&m_owner);
@@ -59,7 +60,6 @@ public:
         return *m_webFormHttp;
     }
 
-private:
     QNetworkAccessManager& jsonHttp()
     {
         if (!m_jsonHttp)

@@ -150,6 +150,45 @@ QString ApertiumPipeline::translate(const QString& text, std::chrono::millisecon
     }
 }
 
+void ApertiumPipeline::startUnlessRunning()
+{
+    bool started = false;
+    {
+        const std::lock_guard lock(m_chainMutex);
+        if (m_chain.isStarted() && !m_chain.isAlive())
+            m_chain.stop();
+        started = m_chain.isStarted();
+    }
+    if (!started)
+        start();
+}
+
+EngineError ApertiumPipeline::exchangeError(ProcessChain::Outcome outcome, std::chrono::milliseconds timeout,
+                                            const RequestContext& context) const
+{
+    switch (outcome) {
+    case ProcessChain::Outcome::TimedOut:
+        return EngineError(QCoreApplication::translate(
+                               "Service", "The offline translation %1 did not finish within %2 seconds and was stopped")
+                               .arg(m_name)
+                               .arg(static_cast<double>(timeout.count()) / 1000.0, 0, 'g', 3));
+    case ProcessChain::Outcome::Abandoned:
+        return contextOver(m_name, context, false);
+    case ProcessChain::Outcome::Flooded:
+        return EngineError(QCoreApplication::translate("Service",
+                                                       "The offline translation %1 gave an answer far longer "
+                                                       "than the text could have and was stopped")
+                               .arg(m_name));
+    case ProcessChain::Outcome::Answered: // without the marker
+        return EngineError(
+            QCoreApplication::translate("Service", "The offline translation %1 gave an incomplete answer").arg(m_name));
+    case ProcessChain::Outcome::Died:
+        break;
+    }
+    return EngineError(
+        QCoreApplication::translate("Service", "The offline translation %1 stopped working").arg(m_name));
+}
+
 QString ApertiumPipeline::translateInTurn(const QString& text, std::chrono::milliseconds timeout,
                                           const RequestContext& context)
 {
@@ -159,28 +198,19 @@ QString ApertiumPipeline::translateInTurn(const QString& text, std::chrono::mill
     limits.deadline = std::chrono::steady_clock::now() + timeout;
     limits.abandoned = [&context] { return context.isOver(); };
     const QByteArray request = ApertiumDeformat(text);
-    // One try again when the pipeline turns out to have died since the last request.
+    // One try again when the pipeline turns out to have died since the last request, or
+    // broke during this one.
+    ProcessChain::Outcome outcome = ProcessChain::Outcome::Died;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        bool started = false;
-        {
-            const std::lock_guard lock(m_chainMutex);
-            if (m_chain.isStarted() && !m_chain.isAlive())
-                m_chain.stop();
-            started = m_chain.isStarted();
-        }
-        if (!started)
-            start();
+        startUnlessRunning();
         // A blank of our own after the text: it passes every stage unchanged, and the
         // stages hold nothing of the text back while it follows.
         const QByteArray marker = "[tramlex-end-" + QByteArray::number(++m_requests) + ']';
         const QByteArray message = request + marker + '\0';
         limits.replyLimit = std::max(kReplyFloor, kReplyPerRequestByte * message.size());
         QByteArray reply;
-        const ProcessChain::Outcome outcome = m_chain.exchange(message, limits, &reply);
-        if (outcome != ProcessChain::Outcome::Answered)
-            stop();
-        switch (outcome) {
-        case ProcessChain::Outcome::Answered: {
+        outcome = m_chain.exchange(message, limits, &reply);
+        if (outcome == ProcessChain::Outcome::Answered) {
             const qsizetype at = reply.lastIndexOf(marker);
             if (at >= 0) {
                 reply.remove(at, marker.size());
@@ -188,29 +218,10 @@ QString ApertiumPipeline::translateInTurn(const QString& text, std::chrono::mill
             }
             // Stages that lose their input end what they hold with a NUL of their own:
             // an answer without the marker is from a pipeline that broke.
-            stop();
-            if (attempt > 0)
-                throw EngineError(
-                    QCoreApplication::translate("Service", "The offline translation %1 gave an incomplete answer")
-                        .arg(m_name));
-            break;
         }
-        case ProcessChain::Outcome::TimedOut:
-            throw EngineError(
-                QCoreApplication::translate(
-                    "Service", "The offline translation %1 did not finish within %2 seconds and was stopped")
-                    .arg(m_name)
-                    .arg(static_cast<double>(timeout.count()) / 1000.0, 0, 'g', 3));
-        case ProcessChain::Outcome::Abandoned:
-            throw contextOver(m_name, context, false);
-        case ProcessChain::Outcome::Flooded:
-            throw EngineError(QCoreApplication::translate("Service",
-                                                          "The offline translation %1 gave an answer far longer "
-                                                          "than the text could have and was stopped")
-                                  .arg(m_name));
-        case ProcessChain::Outcome::Died:
+        stop();
+        if (outcome != ProcessChain::Outcome::Answered && outcome != ProcessChain::Outcome::Died)
             break;
-        }
     }
-    throw EngineError(QCoreApplication::translate("Service", "The offline translation %1 stopped working").arg(m_name));
+    throw exchangeError(outcome, timeout, context);
 }

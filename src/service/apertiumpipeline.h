@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class EngineError;
 class RequestContext;
 
 // A translation pipeline kept running between requests: its stages are started as a
@@ -60,7 +61,11 @@ public:
 
 private:
     QString translateInTurn(const QString& text, std::chrono::milliseconds timeout, const RequestContext& context);
-    void start(); // throws EngineError
+    void start();              // throws EngineError
+    void startUnlessRunning(); // the same
+    // What a failed exchange with the pipeline is reported as.
+    EngineError exchangeError(ProcessChain::Outcome outcome, std::chrono::milliseconds timeout,
+                              const RequestContext& context) const;
     void stop();
     // False when the context ended before the pipeline was free for this request.
     bool waitForTurn(const RequestContext& context);

@@ -63,6 +63,26 @@ BaiduRefusal refusalFor(const QString& code)
     return {R::Failed, "%1 refused the request (error %2: %3)"};
 }
 
+// The engine's results, one for each line of piece that is not blank, each put back in its
+// line between that line's own leading and trailing blanks; joined as they came when the
+// count does not match.
+QString IntoLinesOf(const QString& piece, const QStringList& translated)
+{
+    QStringList lines = piece.split(u'\n');
+    const qsizetype filled =
+        std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) { return !line.trimmed().isEmpty(); });
+    if (filled != translated.size())
+        return translated.join(u'\n');
+    qsizetype next = 0;
+    for (QString& line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const BlankSplit blanks = SplitBlanks(line);
+        line = blanks.head + translated.at(next++) + blanks.tail;
+    }
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 BaiduEngine::BaiduEngine(OnlineEngineSettings settings) : OnlineEngine(OnlineEngineKind::Baidu, std::move(settings)) {}
@@ -132,17 +152,5 @@ QString BaiduEngine::translatePiece(const QString& piece, const Direction& direc
     QStringList translated;
     for (const QJsonValue& result : results.toArray())
         translated.append(result.toObject().value(QLatin1String("dst")).toString());
-    QStringList lines = piece.split(u'\n');
-    const qsizetype filled =
-        std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) { return !line.trimmed().isEmpty(); });
-    if (filled != translated.size())
-        return translated.join(u'\n');
-    qsizetype next = 0;
-    for (QString& line : lines) {
-        if (line.trimmed().isEmpty())
-            continue;
-        const BlankSplit blanks = SplitBlanks(line);
-        line = blanks.head + translated.at(next++) + blanks.tail;
-    }
-    return lines.join(u'\n');
+    return IntoLinesOf(piece, translated);
 }

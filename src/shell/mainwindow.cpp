@@ -56,7 +56,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
 {
     ui->setupUi(this);
     ShowWindowPictures(*ui);
-    FMenus = BuildMainMenus(*this, *ui);
+    m_menus = BuildMainMenus(*this, *ui);
     connect(ui->btn_Translate, &QPushButton::clicked, this, &TFrm_Main::btn_TranslateClick);
     connect(ui->CB_Source, &QComboBox::activated, this, &TFrm_Main::CB_SourceClick);
     connect(ui->btn_lan, &QToolButton::clicked, this, &TFrm_Main::btn_lanClick);
@@ -67,10 +67,10 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->TranslationServices1, &QAction::triggered, this,
             [this] { openModalLater(&TFrm_Main::btn_servicesClick); });
     connectShellCommands();
-    FSwap = new LanguageSwap(*this, FLanguages);
-    FReader = new PaneReader(*this);
-    FSelection = new SelectionTranslation(*this);
-    FPreferences = new WindowPreferences(*this);
+    m_swap = new LanguageSwap(*this, m_languages);
+    m_reader = new PaneReader(*this);
+    m_selection = new SelectionTranslation(*this);
+    m_preferences = new WindowPreferences(*this);
     ui->Splitter1->installEventFilter(this);
     RunReportingErrors(this, [this] { FormCreate(); });
 }
@@ -83,23 +83,23 @@ void TFrm_Main::FormCreate()
     resize(size().expandedTo(minimumSizeHint()));
     CentreOnPrimaryScreen(*this);
     new CentreOnceFramed(*this);
-    FTray = new TrayWindowState(*this, *FMenus.TrayIcon1); // shows the icon once there is a picture
-    connect(FTray, &TrayWindowState::iconDoubleClicked, this, &TFrm_Main::TrayIcon1DblClick);
+    m_tray = new TrayWindowState(*this, *m_menus.TrayIcon1); // shows the icon once there is a picture
+    connect(m_tray, &TrayWindowState::iconDoubleClicked, this, &TFrm_Main::TrayIcon1DblClick);
     InitMainWindow();
     hookPanes();
-    FHistory = new WindowHistory(*this, FMenus, settingsAtStart());
-    connect(FHistory, &WindowHistory::entryChosen, this, &TFrm_Main::UseHistoryEntry);
-    connect(FHistory, &WindowHistory::notice, this, [this](const QString& notice) { setStatusPanelText(1, notice); });
+    m_history = new WindowHistory(*this, m_menus, settingsAtStart());
+    connect(m_history, &WindowHistory::entryChosen, this, &TFrm_Main::UseHistoryEntry);
+    connect(m_history, &WindowHistory::notice, this, [this](const QString& notice) { setStatusPanelText(1, notice); });
     setStatusPanelText(3, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    if (!FSession)
-        throw TramlexError(FSessionFailure); // the window stands; its commands say the same
+    if (!m_session)
+        throw TramlexError(m_sessionFailure); // the window stands; its commands say the same
 }
 
 void TFrm_Main::paintEvent(QPaintEvent* event)
 {
     QMainWindow::paintEvent(event);
-    if (!FPainted) {
-        FPainted = true;
+    if (!m_painted) {
+        m_painted = true;
         // Once this paint is on the screen.
         QTimer::singleShot(0, this, [this] { RunReportingErrors(this, [this] { afterFirstPaint(); }); });
     }
@@ -110,10 +110,10 @@ void TFrm_Main::afterFirstPaint()
     Q_EMIT firstPainted();
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ApplicationIcon());
-    if (FTray)
-        FTray->showIcon();
-    if (FSession)
-        FSession->begin();
+    if (m_tray)
+        m_tray->showIcon();
+    if (m_session)
+        m_session->begin();
 }
 
 void TFrm_Main::InitMainWindow()
@@ -123,7 +123,7 @@ void TFrm_Main::InitMainWindow()
     startSession();
     // The logo leaves the top bar and the four small buttons leave the target pane's
     // section for the status bar.
-    FStatusPanels = BuildStatusBarPanels(*ui->StatusBar1, *ui->Image1, *ui->StatusButtons);
+    m_statusPanels = BuildStatusBarPanels(*ui->StatusBar1, *ui->Image1, *ui->StatusButtons);
     // Tab goes through every control in reading order: the top bar, the two panes, the
     // side bar, the status bar's buttons.
     QList<QWidget*> order{ui->CB_Source, ui->btn_swap, ui->CB_Des,    ui->btn_Translate,
@@ -142,9 +142,9 @@ void TFrm_Main::InitMainWindow()
 // The commands of the panes' menus, the source pane's key handler and the file drops.
 void TFrm_Main::hookPanes()
 {
-    FPaneCommands = std::make_unique<PaneCommands>(*this);
+    m_paneCommands = std::make_unique<PaneCommands>(*this);
     // CtrlSpace1 has no command: it ticks and unticks itself, and mm_SourceKeyDown reads the tick.
-    FPaneCommands->connectMenuItems({
+    m_paneCommands->connectMenuItems({
         {ui->N2, ui->mm_Source, PaneCommand::SelectAll},
         {ui->N3, ui->mm_Source, PaneCommand::Copy},
         {ui->N4, ui->mm_Source, PaneCommand::Paste},
@@ -169,19 +169,19 @@ void TFrm_Main::hookPanes()
 void TFrm_Main::startSession()
 {
     try {
-        FSession = new TranslationSession(SettingsFilePath(), this);
+        m_session = new TranslationSession(SettingsFilePath(), this);
     } catch (const TramlexError& e) {
-        FSessionFailure = e.message();
+        m_sessionFailure = e.message();
         return;
     } catch (const std::exception& e) {
-        FSessionFailure =
+        m_sessionFailure =
             tr("The translation services could not be set up (%1).").arg(QString::fromLocal8Bit(e.what()));
         return;
     }
-    FSessionFailure.clear();
-    connect(&FSession->proxyState(), &ProxyState::changed, this, &TFrm_Main::ApplyProxyState);
-    connect(FSession, &TranslationSession::notice, this, [this](const QString& notice) {
-        FServiceNotice = notice; // also after the outcome of the translation that waits for it
+    m_sessionFailure.clear();
+    connect(&m_session->proxyState(), &ProxyState::changed, this, &TFrm_Main::ApplyProxyState);
+    connect(m_session, &TranslationSession::notice, this, [this](const QString& notice) {
+        m_serviceNotice = notice; // also after the outcome of the translation that waits for it
         setStatusPanelText(1, notice);
     });
     LoadProxyData();
@@ -191,18 +191,18 @@ void TFrm_Main::startSession()
 const IniFile& TFrm_Main::settingsAtStart() const
 {
     static const IniFile none;
-    return FSession ? FSession->settingsAtStart() : none;
+    return m_session ? m_session->settingsAtStart() : none;
 }
 
 TranslationSession& TFrm_Main::session()
 {
     // Tried again: the settings file may have been mended meanwhile, and the reason is
     // then worded in the interface language of the moment.
-    if (!FSession)
+    if (!m_session)
         startSession();
-    if (!FSession)
-        throw TramlexError(FSessionFailure);
-    return *FSession;
+    if (!m_session)
+        throw TramlexError(m_sessionFailure);
+    return *m_session;
 }
 
 void TFrm_Main::LoadProxyData()
@@ -236,7 +236,7 @@ void TFrm_Main::btn_proxyClick()
 void TFrm_Main::btn_servicesClick()
 {
     RunReportingErrors(this, [this] {
-        if (FBusy)
+        if (m_busy)
             return;                      // not while a translation waits for its reply
         session().waitForOnlineSecret(); // show the stored key, not an empty box
         const auto dialog = std::make_unique<TranslationServicesDialog>(session(), this);
@@ -247,8 +247,8 @@ void TFrm_Main::btn_servicesClick()
 void TFrm_Main::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!FShown && !event->spontaneous()) {
-        FShown = true;
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
         RunReportingErrors(this, [this] { FormShow(); });
     }
 }
@@ -262,20 +262,20 @@ void TFrm_Main::FormShow()
     ApplyInterfaceLanguage(false);
     LoadLanguages(false);
     // From the file as the session read it at start-up (an unreadable file: the defaults).
-    FPreferences->apply(FSession ? ReadPreferences(FSession->settingsAtStart()) : Preferences{});
+    m_preferences->apply(m_session ? ReadPreferences(m_session->settingsAtStart()) : Preferences{});
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* event)
 {
-    FPreferences->write();
+    m_preferences->write();
     QMainWindow::closeEvent(event);
 }
 
 void TFrm_Main::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && FTray)
-        FTray->windowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+    if (event->type() == QEvent::WindowStateChange && m_tray)
+        m_tray->windowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
 }
 
 bool TFrm_Main::eventFilter(QObject* watched, QEvent* event)
@@ -297,8 +297,8 @@ void TFrm_Main::ApplyInterfaceLanguage(bool aIsEnglish)
     InstallInterfaceTranslator(aIsEnglish);
     ui->retranslateUi(this); // captions, menu items and the hints that follow the language
     SideBarHints::apply(*ui, aIsEnglish);
-    FTexts = InterfaceTexts::current();
-    setWindowTitle(FTexts.TxtTitle);
+    m_texts = InterfaceTexts::current();
+    setWindowTitle(m_texts.TxtTitle);
 }
 
 void TFrm_Main::btn_lanClick()
@@ -307,12 +307,12 @@ void TFrm_Main::btn_lanClick()
     // pressed from the keyboard or by an accessibility tool.
     const QPoint pointer = QCursor::pos();
     const bool clicked = ui->btn_lan->rect().contains(ui->btn_lan->mapFromGlobal(pointer));
-    FMenus.PopupMenu3->popup(clicked ? pointer : ui->btn_lan->mapToGlobal(QPoint(0, ui->btn_lan->height())));
+    m_menus.PopupMenu3->popup(clicked ? pointer : ui->btn_lan->mapToGlobal(QPoint(0, ui->btn_lan->height())));
 }
 
 void TFrm_Main::openModalLater(void (TFrm_Main::*open)())
 {
-    FModal.request([this, open] { (this->*open)(); });
+    m_modal.request([this, open] { (this->*open)(); });
 }
 
 void TFrm_Main::English1Click()
@@ -332,31 +332,31 @@ void TFrm_Main::switchInterfaceLanguage(bool aIsEnglish)
         LoadLanguages(aIsEnglish);
         ui->English1->setChecked(aIsEnglish);
         ui->N1->setChecked(!aIsEnglish);
-        FPreferences->write();
+        m_preferences->write();
     });
 }
 
 void TFrm_Main::LoadLanguages(bool aIsEnglish)
 {
     LanguageRecords fresh = NewCatalogueRecords();
-    FillLanguageLists(*ui->CB_Source, *ui->CB_Des, fresh, FTexts, aIsEnglish);
-    FLanguages = std::move(fresh); // the lists now refer to the new records only
-    FSwap->updateButton();
+    FillLanguageLists(*ui->CB_Source, *ui->CB_Des, fresh, m_texts, aIsEnglish);
+    m_languages = std::move(fresh); // the lists now refer to the new records only
+    m_swap->updateButton();
 }
 
 QString TFrm_Main::statusPanelText(int panel) const
 {
-    return FStatusPanels.textOf(panel);
+    return m_statusPanels.textOf(panel);
 }
 
 void TFrm_Main::setStatusPanelText(int panel, const QString& text)
 {
-    FStatusPanels.setText(panel, text);
+    m_statusPanels.setText(panel, text);
 }
 
 QString TFrm_Main::withServiceNotice(const QString& status)
 {
-    const QString notice = std::exchange(FServiceNotice, QString());
+    const QString notice = std::exchange(m_serviceNotice, QString());
     return notice.isEmpty() ? status : status + QLatin1Char(' ') + notice;
 }
 
@@ -364,21 +364,21 @@ void TFrm_Main::btn_TranslateClick()
 {
     bool setUpOnline = false;
     RunReportingErrors(this, [this, &setUpOnline] {
-        if (FBusy)
+        if (m_busy)
             return; // one request at a time: a second start during the wait is ignored
         if (ui->CB_Source->currentIndex() == kDetectEntry) {
-            MessageBoxes::information(this, windowTitle(), FTexts.TxtDetectFailed);
+            MessageBoxes::information(this, windowTitle(), m_texts.TxtDetectFailed);
             return;
         }
         if (TrimControl(PaneText(*ui->mm_Source)).isEmpty())
             return;
 
-        const BusyScope busy(FBusy);
+        const BusyScope busy(m_busy);
         const WaitCursor wait;
         ui->mm_des->clear();
-        setStatusPanelText(1, FTexts.TxtTranslating);
+        setStatusPanelText(1, m_texts.TxtTranslating);
         // A translation that fails says so in the panel too, beside its error box.
-        auto failed = qScopeGuard([this] { setStatusPanelText(1, withServiceNotice(FTexts.TxtTranslateFailed)); });
+        auto failed = qScopeGuard([this] { setStatusPanelText(1, withServiceNotice(m_texts.TxtTranslateFailed)); });
         const TTransLan* source = RecordAt(*ui->CB_Source, ui->CB_Source->currentIndex());
         const TTransLan* target = RecordAt(*ui->CB_Des, ui->CB_Des->currentIndex());
         if (!source || !target)
@@ -390,7 +390,7 @@ void TFrm_Main::btn_TranslateClick()
             // An online engine would help: the box offers to set one up.
             if (!refusal.offersOnlineSetup() || !session().usesBuiltInService())
                 throw;
-            setStatusPanelText(1, FTexts.TxtTranslateFailed); // while the box is open too
+            setStatusPanelText(1, m_texts.TxtTranslateFailed); // while the box is open too
             setUpOnline = MessageBoxes::errorOffering(this, windowTitle(), refusal.message(),
                                                       tr("Set up online translation\u2026"));
             return;
@@ -400,7 +400,7 @@ void TFrm_Main::btn_TranslateClick()
         if (ui->cb_Scoll->isChecked())
             ScrollToEnd(*ui->mm_des);
         failed.dismiss();
-        setStatusPanelText(1, withServiceNotice(FTexts.TxtTranslateDone));
+        setStatusPanelText(1, withServiceNotice(m_texts.TxtTranslateDone));
     });
     // Once this handler has ended and the translation is no longer under way.
     if (setUpOnline)
@@ -410,17 +410,17 @@ void TFrm_Main::btn_TranslateClick()
 void TFrm_Main::CB_SourceClick()
 {
     RunReportingErrors(this, [this] {
-        if (FBusy)
+        if (m_busy)
             return; // one request at a time
         const WaitCursor wait;
         if (ui->CB_Source->currentIndex() != kDetectEntry) {
-            SelectQuickDirection(*ui->CB_Source, *ui->CB_Des, FTexts);
+            SelectQuickDirection(*ui->CB_Source, *ui->CB_Des, m_texts);
             return;
         }
-        const BusyScope busy(FBusy);
+        const BusyScope busy(m_busy);
         const QString code = session().client().DetectLanguage(PaneText(*ui->mm_Source));
         if (code.isEmpty()) {
-            MessageBoxes::information(this, windowTitle(), FTexts.TxtDetectFailed);
+            MessageBoxes::information(this, windowTitle(), m_texts.TxtDetectFailed);
             return;
         }
         SelectDetectedLanguage(*ui->CB_Source, code);
@@ -429,17 +429,17 @@ void TFrm_Main::CB_SourceClick()
 
 void TFrm_Main::TranslateSelection(const QString& aText)
 {
-    FSelection->translate(aText);
+    m_selection->translate(aText);
 }
 
 void TFrm_Main::setSpeaker(std::unique_ptr<Speaker> aSpeaker)
 {
-    FReader->setSpeaker(std::move(aSpeaker));
+    m_reader->setSpeaker(std::move(aSpeaker));
 }
 
 QString TFrm_Main::TranslateText(const QString& aText, const QString& aSourceCode, const QString& aTargetCode)
 {
-    const BusyScope busy(FBusy);
+    const BusyScope busy(m_busy);
     QString translation = session().client().translate(aText, aSourceCode, aTargetCode);
     recordTranslation(aText, aSourceCode, aTargetCode, translation);
     return translation;
@@ -455,13 +455,13 @@ void TFrm_Main::recordTranslation(const QString& aText, const QString& aSourceCo
     entry.sourceText = aText;
     entry.result = aResult;
     entry.engine = session().client().lastAnswer();
-    FHistory->record(std::move(entry));
+    m_history->record(std::move(entry));
 }
 
 void TFrm_Main::UseHistoryEntry(const HistoryEntry& aEntry)
 {
     RunReportingErrors(this, [this, &aEntry] {
-        if (FBusy)
+        if (m_busy)
             return; // one request at a time
         PaneCommands::replaceText(*ui->mm_Source, aEntry.sourceText);
         ui->mm_des->setPlainText(aEntry.result);
@@ -469,23 +469,23 @@ void TFrm_Main::UseHistoryEntry(const HistoryEntry& aEntry)
             ui->CB_Source->setCurrentIndex(entry);
         if (const int entry = TargetEntryWithCode(*ui->CB_Des, aEntry.targetCode); entry >= 0)
             ui->CB_Des->setCurrentIndex(entry);
-        FTray->restore();
+        m_tray->restore();
     });
 }
 
 QString TFrm_Main::DetectLanguage(const QString& aText)
 {
-    const BusyScope busy(FBusy);
+    const BusyScope busy(m_busy);
     const WaitCursor wait;
     return session().client().DetectLanguage(aText);
 }
 
 QString TFrm_Main::DetectText(const QString& aText)
 {
-    const BusyScope busy(FBusy);
+    const BusyScope busy(m_busy);
     const QString code = session().client().DetectLanguage(aText);
     if (code.isEmpty())
-        throw TramlexError(FTexts.TxtDetectFailed);
+        throw TramlexError(m_texts.TxtDetectFailed);
     return code;
 }
 
@@ -541,7 +541,7 @@ void TFrm_Main::openForUser(const std::function<QString()>& open)
 
 void TFrm_Main::TrayIcon1DblClick()
 {
-    RunReportingErrors(this, [this] { FTray->restore(); });
+    RunReportingErrors(this, [this] { m_tray->restore(); });
 }
 
 void TFrm_Main::N16Click()
@@ -556,7 +556,7 @@ void TFrm_Main::N19Click()
 
 void TFrm_Main::chk_onTopClick()
 {
-    RunReportingErrors(this, [this] { FTray->setStayOnTop(ui->chk_onTop->isChecked()); });
+    RunReportingErrors(this, [this] { m_tray->setStayOnTop(ui->chk_onTop->isChecked()); });
 }
 
 void TFrm_Main::btn_closeClick()

@@ -47,14 +47,14 @@ public:
 
     Ui::TFrm_Main& controls() { return *ui; }
     // The pop-up menus and the notification-area icon; their items are in controls().
-    const MainMenus& menus() const { return FMenus; }
-    const InterfaceTexts& texts() const { return FTexts; }
+    const MainMenus& menus() const { return m_menus; }
+    const InterfaceTexts& texts() const { return m_texts; }
     QString statusPanelText(int panel) const;
     void setStatusPanelText(int panel, const QString& text);
     // The settings file as the window read it at start-up (empty when it could not be read).
     const IniFile& settingsAtStart() const;
     // Whether a dialog or box that a button opens is queued or open.
-    bool isModalPending() const { return FModal.isBusy(); }
+    bool isModalPending() const { return m_modal.isBusy(); }
 
     // Handlers
     void btn_TranslateClick();
@@ -87,7 +87,7 @@ public:
     // Operations
     // What other programs ask for (the session bus, the selection shortcut), one request
     // at a time with the window's own.
-    bool isTranslating() const { return FBusy; }
+    bool isTranslating() const { return m_busy; }
     // Puts a text selected in another program into the source pane (Ctrl+Z brings the
     // previous text back), turns the direction round when the text is already in the
     // target's language (Chinese and English), and translates it as 翻译 does.
@@ -104,7 +104,7 @@ public:
     // the lists.
     void UseHistoryEntry(const HistoryEntry& aEntry);
     // The history: its recorder, the command that opens its window.
-    WindowHistory& history() { return *FHistory; }
+    WindowHistory& history() { return *m_history; }
     void ApplyInterfaceLanguage(bool aIsEnglish);
     // Reading aloud goes through this speaker from now on; by default the system's speech
     // engine, created at the first reading.
@@ -136,7 +136,7 @@ private:
     void FormResize();
     void InitMainWindow();
     void hookPanes();
-    // Sets up the session from the settings file; on failure FSessionFailure says why.
+    // Sets up the session from the settings file; on failure m_sessionFailure says why.
     void startSession();
     // The session, or TramlexError with the reason it could not start.
     TranslationSession& session();
@@ -153,25 +153,25 @@ private:
                            const QString& aResult);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
-    MainMenus FMenus;
+    MainMenus m_menus;
     // The clients, the proxy, the built-in service and the translation client; a child of
     // the window, so that its clients are found among the window's.
-    TranslationSession* FSession = nullptr;
-    QString FSessionFailure; // why FSession is missing
-    bool FPainted = false;   // the window has been painted once
-    QString FServiceNotice;  // what the built-in service said, until a translation's outcome
-    std::unique_ptr<PaneCommands> FPaneCommands;
-    LanguageRecords FLanguages; // behind the entries of both lists
-    InterfaceTexts FTexts;
-    StatusBarPanels FStatusPanels;
-    DeferredModal FModal{*this};
-    bool FBusy = false; // a request to the service is under way
-    bool FShown = false;
+    TranslationSession* m_session = nullptr;
+    QString m_sessionFailure; // why m_session is missing
+    bool m_painted = false;   // the window has been painted once
+    QString m_serviceNotice;  // what the built-in service said, until a translation's outcome
+    std::unique_ptr<PaneCommands> m_paneCommands;
+    LanguageRecords m_languages; // behind the entries of both lists
+    InterfaceTexts m_texts;
+    StatusBarPanels m_statusPanels;
+    DeferredModal m_modal{*this};
+    bool m_busy = false; // a request to the service is under way
+    bool m_shown = false;
     // The features, children of the window.
-    TrayWindowState* FTray = nullptr;
-    WindowHistory* FHistory = nullptr;
-    LanguageSwap* FSwap = nullptr;
-    PaneReader* FReader = nullptr;
-    SelectionTranslation* FSelection = nullptr;
-    WindowPreferences* FPreferences = nullptr;
+    TrayWindowState* m_tray = nullptr;
+    WindowHistory* m_history = nullptr;
+    LanguageSwap* m_swap = nullptr;
+    PaneReader* m_reader = nullptr;
+    SelectionTranslation* m_selection = nullptr;
+    WindowPreferences* m_preferences = nullptr;
 };

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 class QObject;
 
 // Everything the program does over the network lives in a module of its own
@@ -38,8 +37,6 @@ public:
     virtual std::optional<DictionaryEntry> lastEntry() const = 0;
     // The program's own proxy for the web form's requests, from the next one on.
     virtual void setWebFormProxy(const ProxyAddress& proxy) = 0;
-    // The web form's HTTP client, made at the first call.
-    virtual QNetworkAccessManager& webFormHttp() = 0;
 };
 
 class NetworkModule

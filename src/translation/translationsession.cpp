@@ -76,11 +76,6 @@ TranslationRequests& TranslationSession::client()
     return *m_client;
 }
 
-QNetworkAccessManager& TranslationSession::webFormHttp()
-{
-    return client().webFormHttp();
-}
-
 TranslationSession::~TranslationSession() = default;
 
 void TranslationSession::applyProxy()

@@ -10,7 +10,6 @@
 #include <optional>
 
 class ProxyState;
-class QNetworkAccessManager;
 class ServiceConnection;
 class StoredSecret;
 class TranslationRequests;
@@ -41,8 +40,8 @@ public:
     // The settings file as it was read at start-up.
     const IniFile& settingsAtStart() const { return m_ini; }
 
-    // The web form's HTTP client (made with client()).
-    QNetworkAccessManager& webFormHttp();
+    // The proxy the web form's requests go through, as last applied (see applyProxy()).
+    const ProxyAddress& webFormProxy() const { return m_appliedProxy; }
     ProxyState& proxyState() { return *m_proxy; }
     // The client that translates; asking for it starts what translations need (see begin())
     // and loads the network module the first time. Throws TramlexError when that cannot load.

@@ -2,13 +2,13 @@
 
 #include "modaldriver.h"
 
+#include "core/networkexchange.h"
 #include "shell/mainwindow.h"
 #include "shell/proxysetting.h"
 #include "translation/translationsession.h"
 #include "ui_mainwindow.h"
 #include "ui_proxysetting.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 
 #include <functional>
@@ -20,8 +20,8 @@ inline void WithProxyDialog(TFrm_Main& window, const std::function<void(TFrm_Pro
     DriveModal<TFrm_ProxySetting>([&window] { window.controls().btn_proxy->click(); }, action);
 }
 
-// The main window's web-form HTTP client.
-inline QNetworkAccessManager& WebFormClient(TFrm_Main& window)
+// The proxy the main window's web-form requests go through, as its HTTP client takes it.
+inline QNetworkProxy WebFormProxy(TFrm_Main& window)
 {
-    return window.findChild<TranslationSession*>()->webFormHttp();
+    return NetworkProxyFor(window.findChild<TranslationSession*>()->webFormProxy());
 }

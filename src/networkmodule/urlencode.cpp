@@ -1,4 +1,4 @@
-#include "translation/urlencode.h"
+#include "networkmodule/urlencode.h"
 
 #include <array>
 #include <cstdint>

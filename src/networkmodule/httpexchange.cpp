@@ -1,4 +1,4 @@
-#include "translation/httpexchange.h"
+#include "networkmodule/httpexchange.h"
 
 #include "core/errors.h"
 

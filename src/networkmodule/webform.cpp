@@ -1,10 +1,10 @@
-#include "translation/webform.h"
+#include "networkmodule/webform.h"
 
 #include "core/errors.h"
+#include "networkmodule/httpexchange.h"
+#include "networkmodule/replycharset.h"
 #include "service/servicewire.h"
-#include "translation/httpexchange.h"
 #include "translation/refusalwording.h"
-#include "translation/replycharset.h"
 
 #include <QUrl>
 

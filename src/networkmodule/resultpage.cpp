@@ -1,4 +1,4 @@
-#include "translation/resultpage.h"
+#include "networkmodule/resultpage.h"
 
 #include "core/errors.h"
 

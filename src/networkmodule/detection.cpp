@@ -1,7 +1,7 @@
-#include "translation/detection.h"
+#include "networkmodule/detection.h"
 
-#include "translation/jsonservice.h"
-#include "translation/urlencode.h"
+#include "networkmodule/jsonservice.h"
+#include "networkmodule/urlencode.h"
 
 #include <QUrl>
 

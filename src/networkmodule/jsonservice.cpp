@@ -1,7 +1,7 @@
-#include "translation/jsonservice.h"
+#include "networkmodule/jsonservice.h"
 
 #include "core/errors.h"
-#include "translation/httpexchange.h"
+#include "networkmodule/httpexchange.h"
 #include "translation/refusalwording.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "translation/onlinetest.h"
+#include "networkmodule/onlinetest.h"
 
 #include "service/engines.h"
 #include "service/onlineengine.h"

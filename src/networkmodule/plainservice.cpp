@@ -1,8 +1,8 @@
-#include "translation/plainservice.h"
+#include "networkmodule/plainservice.h"
 
 #include "core/errors.h"
+#include "networkmodule/httpexchange.h"
 #include "service/servicewire.h"
-#include "translation/httpexchange.h"
 #include "translation/refusalwording.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "translation/serviceaccess.h"
+#include "networkmodule/serviceaccess.h"
 
 #include "service/servicetoken.h"
 

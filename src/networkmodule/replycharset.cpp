@@ -1,4 +1,4 @@
-#include "translation/replycharset.h"
+#include "networkmodule/replycharset.h"
 
 #include <QList>
 #include <QStringDecoder>

@@ -1,13 +1,13 @@
-#include "translation/translationclient.h"
+#include "networkmodule/translationclient.h"
 
 #include "core/errors.h"
-#include "translation/detection.h"
-#include "translation/jsonservice.h"
-#include "translation/plainservice.h"
-#include "translation/resultpage.h"
-#include "translation/serviceaccess.h"
-#include "translation/urlencode.h"
-#include "translation/webform.h"
+#include "networkmodule/detection.h"
+#include "networkmodule/jsonservice.h"
+#include "networkmodule/plainservice.h"
+#include "networkmodule/resultpage.h"
+#include "networkmodule/serviceaccess.h"
+#include "networkmodule/urlencode.h"
+#include "networkmodule/webform.h"
 
 namespace {
 
