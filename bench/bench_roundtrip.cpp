@@ -7,6 +7,8 @@
 // Each iteration makes both exchanges, one after the other, under the same load; only
 // the plain channel's is timed, and x_former is its time over the former route's (below
 // 1.00: the plain channel is quicker).
+// BM_AutomaticDirection: what finding the text's language costs a translation, the source
+// "auto" against the same word with its source given (x_fixed).
 #include "networkmodule/resultpage.h"
 #include "networkmodule/translationclient.h"
 #include "networkmodule/urlencode.h"
@@ -50,7 +52,8 @@ QString longChineseText()
     return text;
 }
 
-template <typename Plain, typename Former> void roundTrips(benchmark::State& state, Plain plain, Former former)
+template <typename Plain, typename Former>
+void roundTrips(benchmark::State& state, Plain plain, Former former, const char* ratio = "x_former")
 {
     // Once each before timing: the dictionaries open and the pipelines start at first use.
     plain();
@@ -69,7 +72,7 @@ template <typename Plain, typename Former> void roundTrips(benchmark::State& sta
         state.ResumeTiming();
     }
     if (formerNs > 0)
-        state.counters["x_former"] = double(plainNs) / double(formerNs);
+        state.counters[ratio] = double(plainNs) / double(formerNs);
 }
 
 void BM_WordRoundTrip(benchmark::State& state)
@@ -91,6 +94,18 @@ void BM_LongTextRoundTrip(benchmark::State& state)
         [&] { return client.TranslateByWebForm(UrlEncode(text), QStringLiteral("zh-CN"), QStringLiteral("zh-TW")); });
 }
 BENCHMARK(BM_LongTextRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(100);
+
+void BM_AutomaticDirection(benchmark::State& state)
+{
+    TranslationClient& client = service().client;
+    const QString word = state.range(0) == 0 ? QStringLiteral("apple") : QStringLiteral("电脑");
+    const QString source = state.range(0) == 0 ? QStringLiteral("en") : QStringLiteral("zh-CN");
+    const QString target = state.range(0) == 0 ? QStringLiteral("zh") : QStringLiteral("en");
+    roundTrips(
+        state, [&] { return client.translate(word, QStringLiteral("auto"), QStringLiteral("zh")); },
+        [&] { return client.translate(word, source, target); }, "x_fixed");
+}
+BENCHMARK(BM_AutomaticDirection)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(400);
 
 } // namespace
 

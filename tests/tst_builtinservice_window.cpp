@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +35,7 @@ constexpr int kRowGerman = 14;
 constexpr int kRowRussian = 28;
 int sourceEntry(int row)
 {
-    return row + 3;
+    return row + kFirstSourceLanguage;
 }
 ServiceSettings settingsOf(const QByteArray& content)
 {
@@ -200,6 +201,40 @@ private Q_SLOTS:
         QCOMPARE(lines.first(), firstLine);
         QVERIFY2(lines.size() > 2, qPrintable(ui().mm_des->toPlainText())); // a reading or senses follow
         QCOMPARE(m_window->statusPanelText(1), m_window->texts().TxtTranslateDone);
+    }
+
+    // A first start finds each text's language: an English word and a Chinese one go to
+    // each other without touching a list, the status bar names the direction and the
+    // history keeps it. A source chosen by hand that the text contradicts is refused with
+    // that cause, and the box's button translates it with Auto-detect.
+    void firstStartTranslatesEitherWay()
+    {
+        startWindow("");
+        QCOMPARE(ui().CB_Source->currentIndex(), kAutoDetectEntry);
+        QCOMPARE(ui().CB_Source->currentText(), m_window->texts().autoDetect);
+        QCOMPARE(ui().CB_Des->currentIndex(), kRowChinese);
+        for (const auto& [text, expected, direction] :
+             {std::tuple(u"apple"_s, u"苹果"_s, u"英语 \u2192 中文"_s),
+              std::tuple(u"电脑"_s, u"computer"_s, u"中文-简体 \u2192 英语"_s)}) {
+            ui().mm_Source->setPlainText(text);
+            ui().btn_Translate->click();
+            QVERIFY2(ui().mm_des->toPlainText().startsWith(expected), qPrintable(ui().mm_des->toPlainText()));
+            QVERIFY2(m_window->statusPanelText(1).startsWith(direction), qPrintable(m_window->statusPanelText(1)));
+            QCOMPARE(ui().CB_Source->currentIndex(), kAutoDetectEntry);
+        }
+
+        ui().CB_Source->setCurrentIndex(sourceEntry(kRowChineseSimplified));
+        ui().CB_Des->setCurrentIndex(kRowEnglish);
+        ui().mm_Source->setPlainText(u"apple"_s);
+        MessageBoxes::setCapturedAnswer(true);
+        ui().btn_Translate->click();
+        MessageBoxes::setCapturedAnswer(false);
+        const auto boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.startsWith(u"这段文本似乎是英语"_s), qPrintable(boxes.first().text));
+        QCOMPARE(boxes.first().action, u"使用自动检测"_s);
+        QTRY_VERIFY(ui().mm_des->toPlainText().startsWith(u"苹果"_s));
+        QCOMPARE(ui().CB_Source->currentIndex(), kAutoDetectEntry);
     }
 
     void chineseSentenceIsStillRefused()

@@ -127,7 +127,8 @@ private Q_SLOTS:
         m_window->btn_TranslateClick();
         const QList<MessageBoxes::Shown> boxes = MessageBoxes::takeCaptured();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(reply.errorMessage(), boxes.first().text);
+        // (The box goes on with the offer of an engine that needs no account.)
+        QVERIFY2(boxes.first().text.startsWith(reply.errorMessage()), qPrintable(boxes.first().text));
 
         m_window->hide(); // in the notification area
         reply = CallFrom(*m_peer, MethodCall(QStringLiteral("Show")));

@@ -65,8 +65,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("code");
         QTest::addColumn<int>("entry");
-        QTest::newRow("zh-CN") << QByteArray("zh-CN") << 6;
-        QTest::newRow("en") << QByteArray("en") << 13;
+        QTest::newRow("zh-CN") << QByteArray("zh-CN") << 7;
+        QTest::newRow("en") << QByteArray("en") << 14;
         QTest::newRow("letter case differs: nothing") << QByteArray("zh-cn") << kDetectEntry;
         QTest::newRow("code of no entry: nothing") << QByteArray("xx") << kDetectEntry;
     }
@@ -135,7 +135,7 @@ private Q_SLOTS:
         ui().mm_Source->setPlainText(text);
         pick(kDetectEntry);
         QCOMPARE(PercentDecoded(m_service->requests().first().queryItem("q")), text.toUtf8());
-        QCOMPARE(ui().CB_Source->currentIndex(), 13);
+        QCOMPARE(ui().CB_Source->currentIndex(), 14);
     }
 
     void refusedConnection()
@@ -158,10 +158,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("entry");
         QTest::addColumn<int>("source");
         QTest::addColumn<int>("target");
-        QTest::newRow("英文-->中文") << false << kEnToZhEntry << 13 << 2;
-        QTest::newRow("中文-->英文") << false << kZhToEnEntry << 5 << 10;
-        QTest::newRow("English-->Chinese") << true << kEnToZhEntry << 13 << 2;
-        QTest::newRow("Chinese-->English") << true << kZhToEnEntry << 5 << 10;
+        QTest::newRow("英文-->中文") << false << kEnToZhEntry << 14 << 2;
+        QTest::newRow("中文-->英文") << false << kZhToEnEntry << 6 << 10;
+        QTest::newRow("English-->Chinese") << true << kEnToZhEntry << 14 << 2;
+        QTest::newRow("Chinese-->English") << true << kZhToEnEntry << 6 << 10;
     }
     void directionEntries()
     {
@@ -187,15 +187,15 @@ private Q_SLOTS:
         source.setFocus();
         source.setCurrentIndex(3);
         QTest::keyClick(&source, Qt::Key_Up); // onto 中文-->英文: jumps at once
-        QCOMPARE(source.currentIndex(), 5);
+        QCOMPARE(source.currentIndex(), 6);
         QCOMPARE(ui().CB_Des->currentIndex(), 10);
         source.setCurrentIndex(kEnToZhEntry); // set by the program: no event
         QCOMPARE(source.currentIndex(), kEnToZhEntry);
         QTest::keyClick(&source, Qt::Key_Up); // onto the detect entry: asks the service
         QCOMPARE(m_service->requests().size(), 1);
-        QCOMPARE(source.currentIndex(), 16);    // FRENCH
+        QCOMPARE(source.currentIndex(), 17);    // FRENCH
         QTest::keyClick(&source, Qt::Key_Down); // onto a language: nothing
-        QCOMPARE(source.currentIndex(), 17);
+        QCOMPARE(source.currentIndex(), 18);
         QCOMPARE(m_service->requests().size(), 1);
     }
 };

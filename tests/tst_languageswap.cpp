@@ -44,19 +44,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("sourceEntry");
         QTest::addColumn<int>("targetEntry");
         QTest::addColumn<std::optional<SwappedEntries>>("expected");
-        // source list: detect, en→zh, zh→en, A (3), unknown (4), B (5), C (6); target list: A, B, C
-        QTest::newRow("A to B") << 3 << 1 << std::optional(SwappedEntries{5, 0});
-        QTest::newRow("C to A") << 6 << 0 << std::optional(SwappedEntries{3, 2});
-        QTest::newRow("B to C") << 5 << 2 << std::optional(SwappedEntries{6, 1});
-        QTest::newRow("A to A") << 3 << 0 << std::optional(SwappedEntries{3, 0});
+        // source list: detect, en→zh, zh→en, auto, A (4), unknown (5), B (6), C (7); target list: A, B, C
+        QTest::newRow("A to B") << 4 << 1 << std::optional(SwappedEntries{6, 0});
+        QTest::newRow("C to A") << 7 << 0 << std::optional(SwappedEntries{4, 2});
+        QTest::newRow("B to C") << 6 << 2 << std::optional(SwappedEntries{7, 1});
+        QTest::newRow("A to A") << 4 << 0 << std::optional(SwappedEntries{4, 0});
         QTest::newRow("detect entry") << 0 << 1 << std::optional<SwappedEntries>();
         QTest::newRow("English to Chinese entry") << 1 << 1 << std::optional<SwappedEntries>();
         QTest::newRow("Chinese to English entry") << 2 << 0 << std::optional<SwappedEntries>();
-        QTest::newRow("unknown") << 4 << 0 << std::optional<SwappedEntries>();
+        QTest::newRow("auto-detect entry") << 3 << 0 << std::optional<SwappedEntries>();
+        QTest::newRow("unknown") << 5 << 0 << std::optional<SwappedEntries>();
         QTest::newRow("no source entry") << -1 << 0 << std::optional<SwappedEntries>();
-        QTest::newRow("past the source list") << 7 << 0 << std::optional<SwappedEntries>();
-        QTest::newRow("no target entry") << 3 << -1 << std::optional<SwappedEntries>();
-        QTest::newRow("past the target list") << 3 << 3 << std::optional<SwappedEntries>();
+        QTest::newRow("past the source list") << 8 << 0 << std::optional<SwappedEntries>();
+        QTest::newRow("no target entry") << 4 << -1 << std::optional<SwappedEntries>();
+        QTest::newRow("past the target list") << 4 << 3 << std::optional<SwappedEntries>();
     }
     void entries()
     {

@@ -1,7 +1,9 @@
 // The one table of the catalogue's languages, read by each of its users: the catalogue's
 // lines, the online servers' codes, the offline pairs' mode file names, the FreeDict
 // databases' codes, the detector's codes, the scripts of Chinese, the detector's
-// look-alikes and the names the service's reasons give.
+// look-alikes and the names the service's reasons give; and the rule of the automatic
+// direction built on it.
+#include "languages/direction.h"
 #include "languages/languagetable.h"
 #include "service/languagemismatch.h"
 #include "service/serviceprotocol.h"
@@ -431,6 +433,133 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QTEST(LocaleCodeFor(code), "locale");
         QCOMPARE(LanguageName(code), name);
+    }
+
+    // The automatic direction: Chinese and English go to each other when the target is
+    // either, a conversion between Chinese scripts stands, anything else goes to the
+    // target, and a text without letters comes back as it is.
+    void automaticDirection_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("English into Chinese") << "en"
+                                              << "zh"
+                                              << "en"
+                                              << "zh";
+        QTest::newRow("English into Simplified") << "en"
+                                                 << "zh-CN"
+                                                 << "en"
+                                                 << "zh-CN";
+        QTest::newRow("English into English turns") << "en"
+                                                    << "en"
+                                                    << "en"
+                                                    << "zh";
+        QTest::newRow("Chinese into Chinese turns") << "zh-CN"
+                                                    << "zh"
+                                                    << "zh-CN"
+                                                    << "en";
+        QTest::newRow("the same script turns") << "zh-TW"
+                                               << "zh-TW"
+                                               << "zh-TW"
+                                               << "en";
+        QTest::newRow("Traditional into Simplified converts") << "zh-TW"
+                                                              << "zh-CN"
+                                                              << "zh-TW"
+                                                              << "zh-CN";
+        QTest::newRow("Chinese into English") << "zh-CN"
+                                              << "en"
+                                              << "zh-CN"
+                                              << "en";
+        QTest::newRow("Chinese into Japanese") << "zh-CN"
+                                               << "ja"
+                                               << "zh-CN"
+                                               << "ja";
+        QTest::newRow("Japanese into Chinese") << "ja"
+                                               << "zh"
+                                               << "ja"
+                                               << "zh";
+        QTest::newRow("French into French stands") << "fr"
+                                                   << "fr"
+                                                   << "fr"
+                                                   << "fr";
+        QTest::newRow("no language") << ""
+                                     << "zh"
+                                     << "zh"
+                                     << "zh";
+    }
+    void automaticDirection()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, target);
+        const Direction taken = AutomaticDirection(language, target);
+        QTEST(taken.source, "source");
+        QTEST(taken.target, "taken");
+    }
+
+    // What the letters alone tell, and when they contradict the source chosen.
+    void letters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("byScript");
+        QTest::addColumn<QString>("against");
+        QTest::newRow("a word as Chinese") << "apple"
+                                           << "zh-CN"
+                                           << "en"
+                                           << "en";
+        QTest::newRow("a word as English") << "apple"
+                                           << "en"
+                                           << "en"
+                                           << "";
+        QTest::newRow("Chinese as English") << "电脑"
+                                            << "en"
+                                            << "zh-CN"
+                                            << "zh-CN";
+        QTest::newRow("Chinese as French") << "电脑"
+                                           << "fr"
+                                           << "zh-CN"
+                                           << "zh-CN";
+        QTest::newRow("Chinese as Russian") << "电脑"
+                                            << "ru"
+                                            << "zh-CN"
+                                            << "";
+        QTest::newRow("mixed as English") << "我爱Python"
+                                          << "en"
+                                          << "zh-CN"
+                                          << "";
+        QTest::newRow("mixed as Chinese") << "我爱Python"
+                                          << "zh"
+                                          << "zh-CN"
+                                          << "";
+        QTest::newRow("Japanese as English") << "東京へ行く"
+                                             << "en"
+                                             << "ja"
+                                             << "";
+        QTest::newRow("Korean") << "안녕하세요"
+                                << "zh"
+                                << "ko"
+                                << "";
+        QTest::newRow("a number") << "2024, 3.14"
+                                  << "zh"
+                                  << ""
+                                  << "";
+        QTest::newRow("code") << "x = f(y);"
+                              << "zh-CN"
+                              << "en"
+                              << "en";
+        QTest::newRow("nothing") << ""
+                                 << "en"
+                                 << ""
+                                 << "";
+    }
+    void letters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, source);
+        QTEST(LanguageByScript(text), "byScript");
+        QTEST(LanguageAgainstSource(text, source), "against");
     }
 };
 

@@ -90,14 +90,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("targetFirst");
         QTest::addColumn<QString>("targetLast");
         QTest::addColumn<QString>("targetSelected");
-        QTest::newRow("chinese") << false << QStringList{"检测语言", "英文-->中文", "中文-->英文",
+        QTest::newRow("chinese") << false << QStringList{"检测语言", "英文-->中文", "中文-->英文", "自动检测",
                                                          "阿拉伯语", "保加利亚语",  "中文"}
                                  << "未知"
                                  << "阿拉伯语"
                                  << "越南语"
                                  << "英语";
         QTest::newRow("english") << true << QStringList{"Detect Language", "English-->Chinese", "Chinese-->English",
-                                                        "AMHARIC",         "BULGARIAN",         "CHINESE"}
+                                                        "Auto-detect",     "AMHARIC",           "BULGARIAN",
+                                                        "CHINESE"}
                                  << "UNKNOWN"
                                  << "AMHARIC"
                                  << "VIETNAMESE"
@@ -118,25 +119,25 @@ private Q_SLOTS:
         }
         QComboBox& source = *ui().CB_Source;
         QComboBox& target = *ui().CB_Des;
-        QCOMPARE(source.count(), 40);
+        QCOMPARE(source.count(), 41);
         QCOMPARE(target.count(), 36);
         for (int i = 0; i < sourceStart.size(); ++i)
             QCOMPARE(source.itemText(i), sourceStart.at(i));
-        QCOMPARE(source.itemText(39), sourceLast);
-        QCOMPARE(source.currentIndex(), 5);
-        QCOMPARE(RecordAt(source, 5)->LanCode, QStringLiteral("zh"));
+        QCOMPARE(source.itemText(40), sourceLast);
+        QCOMPARE(source.currentIndex(), kDefaultSourceEntry);
+        QCOMPARE(RecordAt(source, kDefaultSourceEntry)->LanCode, QStringLiteral("zh"));
         QCOMPARE(target.itemText(0), targetFirst);
         QCOMPARE(target.itemText(35), targetLast);
         QCOMPARE(target.currentIndex(), 10);
         QCOMPARE(target.currentText(), targetSelected);
         QCOMPARE(target.findText(sourceLast), -1);
-        QCOMPARE(source.itemText(12), english ? QStringLiteral("Dutch") : QStringLiteral("荷兰语"));
-        for (int i = 0; i < 3; ++i)
+        QCOMPARE(source.itemText(13), english ? QStringLiteral("Dutch") : QStringLiteral("荷兰语"));
+        for (int i = 0; i < kFirstSourceLanguage; ++i)
             QCOMPARE(RecordAt(source, i), nullptr);
         for (int row = 0; row < 36; ++row)
-            QCOMPARE(RecordAt(source, row + 3), RecordAt(target, row)); // one record object for both lists
-        QCOMPARE(RecordAt(source, 39)->LanCode, QString());
-        QCOMPARE(RecordAt(source, 4)->LanCode, QStringLiteral("bg"));
+            QCOMPARE(RecordAt(source, row + kFirstSourceLanguage), RecordAt(target, row)); // one record for both
+        QCOMPARE(RecordAt(source, 40)->LanCode, QString());
+        QCOMPARE(RecordAt(source, kFirstSourceLanguage + 1)->LanCode, QStringLiteral("bg"));
     }
 
     void refillRestoresTheDefaults()
@@ -146,7 +147,7 @@ private Q_SLOTS:
         ui().CB_Des->setCurrentIndex(3);
         ui().mm_Source->setPlainText(QStringLiteral("kept"));
         m_window->LoadLanguages(false);
-        QCOMPARE(ui().CB_Source->currentIndex(), 5);
+        QCOMPARE(ui().CB_Source->currentIndex(), kDefaultSourceEntry);
         QCOMPARE(ui().CB_Des->currentIndex(), 10);
         QCOMPARE(ui().mm_Source->toPlainText(), QStringLiteral("kept"));
     }

@@ -212,10 +212,17 @@ private Q_SLOTS:
         checkTexts(english);
         QCOMPARE(ui().English1->isChecked(), english);
         QCOMPARE(ui().N1->isChecked(), !english);
-        QCOMPARE(ui().CB_Source->count(), 40);
+        QCOMPARE(ui().CB_Source->count(), 41);
         QCOMPARE(ui().CB_Des->count(), 36);
-        QCOMPARE(ui().CB_Source->currentText(), english ? QStringLiteral("CHINESE") : QStringLiteral("中文"));
-        QCOMPARE(ui().CB_Des->currentText(), english ? QStringLiteral("ENGLISH") : QStringLiteral("英语"));
+        if (choices.isEmpty()) {
+            // A first start finds each text's language, into Chinese.
+            QCOMPARE(ui().CB_Source->currentText(), m_window->texts().autoDetect);
+            QCOMPARE(ui().CB_Des->currentText(), QStringLiteral("中文"));
+        } else {
+            // A switch fills the lists afresh: Chinese into English.
+            QCOMPARE(ui().CB_Source->currentText(), english ? QStringLiteral("CHINESE") : QStringLiteral("中文"));
+            QCOMPARE(ui().CB_Des->currentText(), english ? QStringLiteral("ENGLISH") : QStringLiteral("英语"));
+        }
         QCOMPARE(ui().CB_Source->itemText(kDetectEntry), m_window->texts().TxtDetectLanguage);
         // Each list is as wide as Qt's sizing by contents, which measures every entry, makes it.
         for (QComboBox* list : {ui().CB_Source, ui().CB_Des}) {

@@ -290,7 +290,7 @@ private Q_SLOTS:
         QTRY_COMPARE(WebFormProxy(*m_window).password(), m_proxyPassword);
 
         auto& ui = m_window->controls();
-        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
+        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + kFirstSourceLanguage);
         ui.CB_Des->setCurrentIndex(kRowEnglish);
         ui.mm_Source->setPlainText(u"我的鼠标坏了"_qs);
         ui.btn_Translate->click();

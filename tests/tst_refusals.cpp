@@ -100,13 +100,13 @@ private Q_SLOTS:
             << "已安装的引擎都不能把中文文本译成英语，也没有引擎能离线翻译中文。";
         QTest::newRow("unknown source")
             << QByteArray(R"({"refusal":"unknown-source"})") << false
-            << "The source language is UNKNOWN: choose the language the text is in, or choose Detect Language."
-            << "源语言是未知：请选择文本所用的语言，或选择检测语言。";
+            << "The source language is UNKNOWN: choose the language the text is in, or choose Auto-detect."
+            << "源语言是未知：请选择文本所用的语言，或选择自动检测。";
         QTest::newRow("mismatch")
             << QByteArray(R"({"refusal":"language-mismatch","detectedLanguage":"ru"})") << false
             << "The text seems to be in RUSSIAN, not in CHINESE: choose RUSSIAN as the source language, or choose "
-               "Detect Language."
-            << "这段文本似乎是俄语，而不是中文：请选择俄语作为源语言，或选择检测语言。";
+               "Auto-detect."
+            << "这段文本似乎是俄语，而不是中文：请选择俄语作为源语言，或选择自动检测。";
         QTest::newRow("invalid key")
             << QByteArray(R"({"refusal":"invalid-key","engine":"libretranslate","engineName":"127.0.0.1:5000"})")
             << true << "The translation server 127.0.0.1:5000 did not accept the API key."

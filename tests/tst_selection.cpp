@@ -9,9 +9,9 @@
 #include "desktop/desktopinterface.h"
 #include "desktop/globalshortcut.h"
 #include "desktop/selectionshortcut.h"
+#include "languages/direction.h"
 #include "shell/languagelists.h"
 #include "shell/panetext.h"
-#include "translation/selectiondirection.h"
 #include "ui_mainwindow.h"
 
 #include <QProcess>

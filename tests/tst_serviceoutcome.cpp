@@ -2,7 +2,9 @@
 // answered, or why none did, in both protocols; and texts sent with the wrong source.
 #include "testenv.h"
 
+#include "core/errors.h"
 #include "networkmodule/serviceaccess.h"
+#include "networkmodule/translationclient.h"
 #include "networkmodule/urlencode.h"
 #include "service/builtinservice.h"
 #include "service/cld2detector.h"
@@ -11,12 +13,18 @@
 #include "service/openccengine.h"
 #include "service/refusal.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -60,6 +68,39 @@ public:
     QString translate(const QString&, const QString&, const QString&) override { return QStringLiteral("entry"); }
 };
 
+// Takes xx into pp in two parts, the second only once the client has shown it has the
+// first (or gives up after a few seconds and fails): an answer that did not stream
+// cannot pass.
+class PartsEngine final : public TranslationEngine
+{
+public:
+    explicit PartsEngine(std::shared_ptr<std::atomic<bool>> firstArrived) : m_firstArrived(std::move(firstArrived)) {}
+    bool covers(const QString& source, const QString& target) const override
+    {
+        return source == u"xx" && target == u"pp";
+    }
+    QString id() const override { return QStringLiteral("parts"); }
+    QStringList directions() const override { return {QStringLiteral("xx|pp")}; }
+    QString translate(const QString& text, const QString& source, const QString& target) override
+    {
+        return translate(text, source, target, [](const QString&) {});
+    }
+    QString translate(const QString&, const QString&, const QString&, const PartSink& onPart) override
+    {
+        onPart(QStringLiteral("Good "));
+        QDeadlineTimer patience(5000);
+        while (!*m_firstArrived && !patience.hasExpired())
+            QThread::msleep(5);
+        if (!*m_firstArrived)
+            throw EngineError(QStringLiteral("The first part never arrived"));
+        onPart(QStringLiteral("morning"));
+        return QStringLiteral("Good morning");
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_firstArrived;
+};
+
 QNetworkReply* waitFor(QNetworkReply* reply)
 {
     QEventLoop loop;
@@ -68,6 +109,15 @@ QNetworkReply* waitFor(QNetworkReply* reply)
     if (!reply->isFinished())
         loop.exec();
     return reply;
+}
+
+// What a reply without an outcome is taken for.
+ServiceOutcome noOutcome()
+{
+    ServiceOutcome none;
+    none.refusal = RefusalReason::Failed;
+    none.engine = QStringLiteral("<no outcome>");
+    return none;
 }
 
 QString paragraph(const char16_t* text)
@@ -87,6 +137,7 @@ public:
 private:
     std::unique_ptr<BuiltInService> m_service;
     std::unique_ptr<BuiltInServiceAccess> m_http;
+    std::shared_ptr<std::atomic<bool>> m_firstArrived = std::make_shared<std::atomic<bool>>(false);
 
     // The outcome of a JSON request, and the reply's responseStatus.
     std::pair<ServiceOutcome, int> jsonOutcome(const QString& text, const QString& source, const QString& target)
@@ -98,7 +149,7 @@ private:
         reply->deleteLater();
         const QJsonValue outcome = json.value(QLatin1String("outcome"));
         if (!outcome.isObject())
-            return {ServiceOutcome{RefusalReason::Failed, QStringLiteral("<no outcome>"), {}, {}, {}, {}, false}, 0};
+            return {noOutcome(), 0};
         return {ServiceOutcome::fromJson(outcome.toObject()), json.value(QLatin1String("responseStatus")).toInt()};
     }
 
@@ -113,7 +164,7 @@ private:
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
         if (!outcome)
-            return {ServiceOutcome{RefusalReason::Failed, QStringLiteral("<no outcome>"), {}, {}, {}, {}, false}, 0};
+            return {noOutcome(), 0};
         return {*outcome, status};
     }
 
@@ -122,12 +173,49 @@ private Q_SLOTS:
     {
         auto engines = std::make_unique<ServiceEngines>();
         engines->addTranslationEngine(std::make_unique<WordEngine>());
+        engines->addTranslationEngine(std::make_unique<PartsEngine>(m_firstArrived));
         engines->addTranslationEngine(std::make_unique<StubEngine>());
         engines->setDetector(std::make_unique<Cld2Detector>(std::make_shared<OpenCcConverters>()));
         m_service = std::make_unique<BuiltInService>(std::move(engines));
         QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
         m_http = std::make_unique<BuiltInServiceAccess>(m_service->hostAndPort(), m_service->token());
     }
+    // An answer that comes in parts reaches the program part by part, each as the engine
+    // hands it on; stopped after the first, the program keeps that part and the service
+    // goes on answering.
+    void partsStreamToTheProgram()
+    {
+        QNetworkAccessManager http;
+        TranslationClient client(http, http, ServiceSettings{QString(), QString(), 10000, -1});
+        const QString host = m_service->hostAndPort();
+        client.useBuiltInService({[host](int) { return host; }, m_service->token()});
+
+        QStringList parts;
+        AnswerStream stream;
+        stream.onPart = [this, &parts](const QString& part) {
+            parts.append(part);
+            *m_firstArrived = true;
+        };
+        QCOMPARE(client.translate(QStringLiteral("hello"), QStringLiteral("xx"), QStringLiteral("pp"), &stream),
+                 QStringLiteral("Good morning"));
+        QCOMPARE(parts, QStringList({QStringLiteral("Good "), QStringLiteral("morning")}));
+
+        *m_firstArrived = false;
+        parts.clear();
+        WaitStopper stopper;
+        stream.stopper = &stopper;
+        stream.onPart = [&parts, &stopper](const QString& part) {
+            parts.append(part);
+            QTimer::singleShot(0, [&stopper] { stopper.stop(); });
+        };
+        QVERIFY_THROWS_EXCEPTION(AnswerStopped, client.translate(QStringLiteral("hello"), QStringLiteral("xx"),
+                                                                 QStringLiteral("pp"), &stream));
+        QCOMPARE(parts, QStringList{QStringLiteral("Good ")});
+        *m_firstArrived = true; // the engine ends its answer to a client that has gone
+        QCOMPARE(client.translate(QStringLiteral("word"), QStringLiteral("xx"), QStringLiteral("ww")),
+                 QStringLiteral("entry"));
+    }
+
     void cleanupTestCase()
     {
         m_http.reset();
@@ -170,7 +258,7 @@ private Q_SLOTS:
                                         << "xx"
                                         << "vv" << 400 << "uncovered-direction"
                                         << ""
-                                        << "" << QStringList{"yy", "zz"} << QStringList{"ww"} << "";
+                                        << "" << QStringList{"pp", "yy", "zz"} << QStringList{"ww"} << "";
             *row("uncovered, nothing from the source") << form << "hello"
                                                        << "qq"
                                                        << "vv" << 400 << "uncovered-direction"

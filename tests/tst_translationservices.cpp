@@ -55,7 +55,7 @@ void serveLibreTranslate(FakeHttpServer& server, const QList<FakeHttpServer::Rep
 void translateChineseSentence(TFrm_Main& window, const QString& text)
 {
     Ui::TFrm_Main& ui = window.controls();
-    ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
+    ui.CB_Source->setCurrentIndex(kRowChineseSimplified + kFirstSourceLanguage);
     ui.CB_Des->setCurrentIndex(kRowEnglish);
     ui.mm_Source->setPlainText(text);
     ui.btn_Translate->click();
@@ -252,7 +252,7 @@ private Q_SLOTS:
         StartMainWindow(m_window, "[Services]\nMyMemoryAddress=" + address + "\nDeepLAddress=" + address +
                                       "\nDeepLFreeAddress=" + address + "\nBaiduAddress=" + address + "\n");
         const QString sentence = u"我的鼠标坏了。\n键盘也坏了。"_s;
-        MessageBoxes::setCapturedAnswer(true); // the user takes the offer
+        MessageBoxes::setCapturedChoice(1); // the user takes the offer of the dialog (after MyMemory's)
         DriveModal<TranslationServicesDialog>([&] { translateChineseSentence(*m_window, sentence); },
                                               [&](TranslationServicesDialog& dialog) {
                                                   auto& ui = dialog.controls();
@@ -294,6 +294,26 @@ private Q_SLOTS:
         const QByteArray file = ReadBytes(SettingsFilePath());
         if (!reach.secret.isEmpty())
             QVERIFY2(!file.contains(reach.secret.toUtf8()), file.constData());
+    }
+
+    // With no engine chosen, the refusal's first button is MyMemory, which needs no
+    // account: its sentence names the host the text goes to, and one click stores the
+    // choice and translates.
+    void noAccountEngineInOneClick()
+    {
+        FakeOnlineEngine engine(OnlineEngineKind::MyMemory);
+        const QByteArray address = engine.settings().address.toString().toUtf8();
+        StartMainWindow(m_window, "[Services]\nMyMemoryAddress=" + address + "\n");
+        const QString sentence = u"我的鼠标坏了。"_s;
+        MessageBoxes::setCapturedChoice(0);
+        translateChineseSentence(*m_window, sentence);
+        MessageBoxes::setCapturedChoice(-1);
+        QTRY_COMPARE(m_window->controls().mm_des->toPlainText(), FakeOnlineEngine::FakeTranslation(sentence) + u'\n');
+        const QList<MessageBoxes::Shown> boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.contains(u"api.mymemory.translated.net"_s), qPrintable(boxes.first().text));
+        QCOMPARE(boxes.first().actions, QStringList({u"使用 MyMemory"_s, u"设置在线翻译\u2026"_s}));
+        QVERIFY(ReadBytes(SettingsFilePath()).contains("OnlineEngine=mymemory"));
     }
 
     // A refused key is worded, the key appears nowhere, and Cancel leaves the file and the

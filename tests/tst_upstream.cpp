@@ -155,7 +155,7 @@ private:
 
     static void chooseChineseToEnglish(Ui::TFrm_Main& ui)
     {
-        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + 3);
+        ui.CB_Source->setCurrentIndex(kRowChineseSimplified + kFirstSourceLanguage);
         ui.CB_Des->setCurrentIndex(kRowEnglish);
     }
 

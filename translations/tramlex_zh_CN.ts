@@ -19,10 +19,6 @@
         <translation>翻译 TEXT（为 - 时从标准输入按 UTF-8 读取），把译文输出到标准输出后结束。</translation>
     </message>
     <message>
-        <source>The language of the text to translate, by its code.</source>
-        <translation>要翻译的文本的语言（语言代码）。</translation>
-    </message>
-    <message>
         <source>The language to translate into, by its code.</source>
         <translation>译成的语言（语言代码）。</translation>
     </message>
@@ -81,6 +77,10 @@
     <message>
         <source>Exit status: 0 translated; 1 refused or failed (the reason on standard error); 2 wrong options.</source>
         <translation>退出码：0 已翻译；1 被拒绝或失败（原因写在标准错误上）；2 选项有误。</translation>
+    </message>
+    <message>
+        <source>The language of the text to translate, by its code, or auto to have it found (a Chinese text then goes into English and an English one into Chinese when --to is either).</source>
+        <translation>要翻译的文本的语言（语言代码），或用 auto 自动检测（--to 为中文或英语时，中文文本译成英语，英语文本译成中文）。</translation>
     </message>
 </context>
 <context>
@@ -353,6 +353,10 @@
         <source>Translation failed</source>
         <translation>翻译失败</translation>
     </message>
+    <message>
+        <source>Auto-detect</source>
+        <translation>自动检测</translation>
+    </message>
 </context>
 <context>
     <name>JsonService</name>
@@ -529,6 +533,49 @@
     </message>
 </context>
 <context>
+    <name>PaneTranslation</name>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Stops the answer still coming and keeps what came (Esc)</source>
+        <translation>停止仍在接收的译文，保留已收到的部分（Esc）</translation>
+    </message>
+    <message>
+        <source>Stop the translation</source>
+        <translation>停止翻译</translation>
+    </message>
+    <message>
+        <source>Choose a source language and a target language first.</source>
+        <translation>请先选择源语言和目标语言。</translation>
+    </message>
+    <message>
+        <source>Stopped; what came of the answer is kept.</source>
+        <translation>已停止；已收到的译文保留。</translation>
+    </message>
+    <message>
+        <source>The answer is still coming… (Esc stops it)</source>
+        <translation>译文仍在接收中…（按 Esc 停止）</translation>
+    </message>
+    <message>
+        <source>Use %1</source>
+        <translation>使用%1</translation>
+    </message>
+    <message>
+        <source>MyMemory translates without an account: the text is sent to %1, within a free daily allowance.</source>
+        <translation>MyMemory 无需账号即可翻译：文本将发送到 %1，每天有免费额度。</translation>
+    </message>
+    <message>
+        <source>Use MyMemory</source>
+        <translation>使用 MyMemory</translation>
+    </message>
+    <message>
+        <source>Set up online translation…</source>
+        <translation>设置在线翻译…</translation>
+    </message>
+</context>
+<context>
     <name>PlainService</name>
     <message>
         <source>The built-in service refused: %1</source>
@@ -621,6 +668,10 @@
     <message>
         <source>%1 could not translate the text.</source>
         <translation>%1未能翻译这段文本。</translation>
+    </message>
+    <message>
+        <source>MyMemory's free daily allowance is used up (about 5,000 characters a day without an e-mail, more with one). It starts again tomorrow; give your e-mail in the translation services dialog for a larger one, or choose another engine.</source>
+        <translation>MyMemory 今天的免费额度已用完（不填电子邮件每天约 5000 个字符，填写后更多）。额度明天恢复；可在“翻译服务”对话框中填写电子邮件以获得更多额度，或改用其他引擎。</translation>
     </message>
 </context>
 <context>
@@ -884,10 +935,6 @@
         <translation>译文</translation>
     </message>
     <message>
-        <source>Choose a source language and a target language first.</source>
-        <translation>请先选择源语言和目标语言。</translation>
-    </message>
-    <message>
         <source>Google translater online</source>
         <translation>Google翻译在线</translation>
     </message>
@@ -978,10 +1025,6 @@
     <message>
         <source>Translation services...</source>
         <translation>翻译服务...</translation>
-    </message>
-    <message>
-        <source>Set up online translation…</source>
-        <translation>设置在线翻译…</translation>
     </message>
     <message>
         <source>The translation services could not be set up (%1).</source>
@@ -1097,10 +1140,6 @@
         <translation>LibreTranslate 兼容服务器(&amp;L)</translation>
     </message>
     <message>
-        <source>&amp;MyMemory</source>
-        <translation>MyMemory(&amp;M)</translation>
-    </message>
-    <message>
         <source>&amp;DeepL API</source>
         <translation>DeepL API(&amp;D)</translation>
     </message>
@@ -1171,6 +1210,10 @@
     <message>
         <source>Test failed: %1</source>
         <translation>测试失败：%1</translation>
+    </message>
+    <message>
+        <source>&amp;MyMemory (no account needed)</source>
+        <translation>MyMemory（无需账号）(&amp;M)</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,13 @@ private:
     QByteArray m_utf8;
 };
 
+// The user stopped an answer that was still coming (see WaitStopper): what came is kept.
+class AnswerStopped : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "stopped"; }
+};
+
 // The wait for a reply was given up because the program is quitting. Nothing to report.
 class OperationCancelled : public std::exception
 {

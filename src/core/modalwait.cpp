@@ -21,9 +21,17 @@ bool ModalWait::exec(int timeoutMs)
     if (filterInput)
         QCoreApplication::instance()->installEventFilter(this);
     m_loop = &loop;
+    if (m_stopper) {
+        m_stopper->m_onStop = [this, &loop] {
+            m_stopped = true;
+            loop.quit();
+        };
+    }
     deadline.start(timeoutMs);
     loop.exec();
     m_loop = nullptr;
+    if (m_stopper)
+        m_stopper->m_onStop = nullptr;
     if (filterInput)
         QCoreApplication::instance()->removeEventFilter(this);
     return m_quit;
@@ -36,8 +44,19 @@ void ModalWait::quit()
         m_loop->quit();
 }
 
-bool ModalWait::eventFilter(QObject*, QEvent* event)
+bool ModalWait::eventFilter(QObject* watched, QEvent* event)
 {
+    if (QObject* control = m_stopper ? m_stopper->control() : nullptr) {
+        // The stop control takes its clicks and keys; the stop key anywhere clicks it.
+        for (QObject* o = watched; o; o = o->parent()) {
+            if (o == control)
+                return false;
+        }
+        if (m_stopper->m_isStopKey && m_stopper->m_isStopKey(*event)) {
+            QMetaObject::invokeMethod(control, "click", Qt::QueuedConnection);
+            return true;
+        }
+    }
     if (event->isInputEvent())
         return true; // mouse, keys, wheel, touch, tablet, context menus
     switch (event->type()) {

@@ -115,7 +115,16 @@ ExchangeOutcome ExchangeHttp(QNetworkAccessManager& manager, const QNetworkReque
                                                                    });
 
     ModalWait wait(options.discardUserInput ? ModalWait::DiscardInput : ModalWait::KeepInput);
+    wait.setStopper(options.stopper);
     QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &ModalWait::quit);
+    QByteArray received; // what onData was handed already
+    if (options.onData) {
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, &wait, [&reply, &received, &options] {
+            const QByteArray bytes = reply->readAll();
+            received += bytes;
+            options.onData(bytes);
+        });
+    }
     const ReplySizeLimit sizeLimit(*reply, options.maxReplyBytes, [&wait] { wait.quit(); });
     const qint64 remaining = options.deadline.remainingTime(); // -1: no deadline
     const int waitMs = remaining < 0 ? std::numeric_limits<int>::max()
@@ -128,8 +137,9 @@ ExchangeOutcome ExchangeHttp(QNetworkAccessManager& manager, const QNetworkReque
         return outcome;
     }
     if (!finished) {
-        outcome.failure =
-            Failure(wait.deadlinePassed() ? NetworkFailure::Kind::DeadlinePassed : NetworkFailure::Kind::Cancelled);
+        outcome.failure = Failure(wait.stopped()          ? NetworkFailure::Kind::Stopped
+                                  : wait.deadlinePassed() ? NetworkFailure::Kind::DeadlinePassed
+                                                          : NetworkFailure::Kind::Cancelled);
         return outcome;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -153,7 +163,10 @@ ExchangeOutcome ExchangeHttp(QNetworkAccessManager& manager, const QNetworkReque
     HttpReply& result = outcome.reply.emplace();
     result.status = status.toInt();
     result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    result.body = reply->readAll();
+    const QByteArray rest = reply->readAll();
+    if (options.onData && !rest.isEmpty())
+        options.onData(rest);
+    result.body = received + rest;
     const auto pairs = reply->rawHeaderPairs();
     for (const auto& pair : pairs)
         result.headers.append({pair.first, pair.second});

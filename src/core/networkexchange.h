@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modalwait.h"
 #include "core/proxyaddress.h"
 #include "core/replysizelimit.h"
 
@@ -10,6 +11,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -49,6 +51,7 @@ struct NetworkFailure
         Tls,                    // no secure connection could be made
         AuthenticationRejected, // the proxy refused the user name or password
         Cancelled,              // the program is quitting
+        Stopped,                // the user stopped the wait (see WaitStopper)
         Other,
     };
     Party party = Party::Server;
@@ -63,6 +66,10 @@ struct ExchangeOptions
     // For a wait on the windows' thread: user input that arrives meanwhile is discarded,
     // not replayed afterwards (see ModalWait). Off on worker threads.
     bool discardUserInput = false;
+    // The reply's body as it arrives, piece by piece, before the whole reply is returned.
+    std::function<void(const QByteArray& bytes)> onData;
+    // Lets the user end the wait (a reply still streaming): the failure is then Stopped.
+    WaitStopper* stopper = nullptr;
 };
 
 // Either a reply (with any HTTP status) or the failure that kept it away.

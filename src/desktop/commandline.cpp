@@ -1,5 +1,6 @@
 #include "desktop/commandline.h"
 
+#include "languages/direction.h"
 #include "translation/catalogue.h"
 
 #include <QCommandLineParser>
@@ -53,7 +54,11 @@ void AddProgramOptions(QCommandLineParser& parser)
                                                    "the translation on standard output and ends."),
         QStringLiteral("TEXT")));
     parser.addOption(QCommandLineOption(
-        kFrom, QCoreApplication::translate("CommandLine", "The language of the text to translate, by its code."),
+        kFrom,
+        QCoreApplication::translate("CommandLine",
+                                    "The language of the text to translate, by its code, or auto to have it found "
+                                    "(a Chinese text then goes into English and an English one into Chinese "
+                                    "when --to is either)."),
         QStringLiteral("CODE")));
     parser.addOption(QCommandLineOption(
         kTo, QCoreApplication::translate("CommandLine", "The language to translate into, by its code."),
@@ -74,7 +79,8 @@ QString ProgramUsage()
     return parser.helpText().replace(named, QCoreApplication::applicationName()) + u'\n' +
            QCoreApplication::translate("CommandLine", "Examples:") + u'\n' +
            QStringLiteral("  tramlex --translate \"Good morning\" --from en --to es\n"
-                          "  tramlex --translate - --from zh-CN --to en < text.txt\n") +
+                          "  tramlex --translate - --from zh-CN --to en < text.txt\n"
+                          "  tramlex --translate apple --from auto --to zh\n") +
            u'\n' +
            QCoreApplication::translate("CommandLine", "--translate asks the Tramlex that is running, if any; "
                                                       "otherwise it translates on its own, without a window.") +
@@ -134,6 +140,10 @@ std::variant<TranslationOptions, QString> ReadTranslationOptions(const QStringLi
     TranslationOptions options;
     for (const auto& [option, code] : {std::pair(kFrom, &options.sourceCode), std::pair(kTo, &options.targetCode)}) {
         const QString given = parser.value(option);
+        if (option == kFrom && IsAutomaticSource(given.toLower())) {
+            *code = QString::fromUtf16(kAutomaticSource);
+            continue;
+        }
         // Any letter case; the catalogue's spelling goes on.
         const TTransLan* known = FindCatalogueCode(catalogue, given, Qt::CaseInsensitive);
         if (!known) {

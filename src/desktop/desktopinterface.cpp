@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "desktop/desktopbus.h"
 #include "desktop/selectedtext.h"
+#include "languages/direction.h"
 #include "languages/languagetable.h"
 #include "shell/mainwindow.h"
 #include "translation/refusalwording.h"
@@ -63,7 +64,7 @@ void DesktopInterface::TranslateSelection()
 QString DesktopInterface::Translate(const QString& text, const QString& source, const QString& target)
 {
     for (const QString& code : {source, target}) {
-        if (!IsCatalogueCode(code)) {
+        if (!IsCatalogueCode(code) && !(&code == &source && IsAutomaticSource(code))) {
             answerError(DesktopBus::unknownLanguageError(),
                         tr("\u201c%1\u201d is not a language code of Tramlex's language lists.").arg(code));
             return {};

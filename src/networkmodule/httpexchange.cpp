@@ -41,6 +41,7 @@ QString DescribeNetworkFailure(const NetworkFailure& failure, const QString& hos
     case Kind::AuthenticationRejected:
         return QCoreApplication::translate("Network", "The proxy %1 rejected the user name or password.").arg(proxy);
     case Kind::Cancelled:
+    case Kind::Stopped:
     case Kind::Tls:
     case Kind::Other:
         break;
@@ -49,7 +50,8 @@ QString DescribeNetworkFailure(const NetworkFailure& failure, const QString& hos
 }
 
 HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
-                        const QByteArray& body, int timeoutMs, qint64 maxReplyBytes)
+                        const QByteArray& body, int timeoutMs, qint64 maxReplyBytes,
+                        std::function<void(const QByteArray& bytes)> onData, WaitStopper* stopper)
 {
     if (!request.url().isValid() || request.url().host().isEmpty()) {
         throw TramlexError(QCoreApplication::translate("Network", "The service address \"%1\" is not valid.")
@@ -59,6 +61,8 @@ HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request,
     options.deadline = QDeadlineTimer(timeoutMs);
     options.maxReplyBytes = maxReplyBytes;
     options.discardUserInput = true;
+    options.onData = std::move(onData);
+    options.stopper = stopper;
     ExchangeOutcome outcome = ExchangeHttp(manager, request, verb, body, options);
     // A proxy that refuses the credentials may also answer 401 (tinyproxy, for one); the
     // services themselves never ask for a password.
@@ -70,6 +74,8 @@ HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request,
         return std::move(*outcome.reply);
     if (outcome.failure.kind == NetworkFailure::Kind::Cancelled)
         throw OperationCancelled();
+    if (outcome.failure.kind == NetworkFailure::Kind::Stopped)
+        throw AnswerStopped();
     throw TramlexError(
         DescribeNetworkFailure(outcome.failure, HostOf(request.url()), ProxyNameOf(manager), timeoutMs, maxReplyBytes));
 }

@@ -13,8 +13,12 @@ class QNetworkAccessManager;
 // A reply with any HTTP status is returned. Failures to get a reply at all throw
 // TramlexError with a sentence in the interface language naming the host (or the proxy)
 // and what went wrong; a quit of the program during the wait throws OperationCancelled.
+//
+// onData gets the body as it arrives (see ExchangeOptions); a stopper lets the user end
+// the wait, which then throws AnswerStopped.
 HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
-                        const QByteArray& body, int timeoutMs, qint64 maxReplyBytes = kMaxReplyBytes);
+                        const QByteArray& body, int timeoutMs, qint64 maxReplyBytes = kMaxReplyBytes,
+                        std::function<void(const QByteArray& bytes)> onData = {}, WaitStopper* stopper = nullptr);
 
 // A failure in words, as ExchangeModal throws it.
 QString DescribeNetworkFailure(const NetworkFailure& failure, const QString& host, const QString& proxy, int timeoutMs,

@@ -33,13 +33,15 @@ public:
             m_client.useBuiltInService(std::move(*builtIn));
     }
 
-    QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) override
+    QString translate(const QString& text, const QString& sourceCode, const QString& targetCode,
+                      const AnswerStream* stream) override
     {
-        return m_client.translate(text, sourceCode, targetCode);
+        return m_client.translate(text, sourceCode, targetCode, stream);
     }
     QString DetectLanguage(const QString& text) override { return m_client.DetectLanguage(text); }
     QString lastAnswer() const override { return m_client.lastAnswer(); }
     std::optional<DictionaryEntry> lastEntry() const override { return m_client.lastEntry(); }
+    Direction lastDirection() const override { return m_client.lastDirection(); }
 
     void setWebFormProxy(const ProxyAddress& proxy) override
     {

@@ -12,19 +12,40 @@
 namespace {
 
 PlainAnswer exchange(QNetworkAccessManager& http, const QString& host, const char* path, const PlainRequest& request,
-                     int timeoutMs)
+                     int timeoutMs, const AnswerStream* stream = nullptr)
 {
     QNetworkRequest post{QUrl(QStringLiteral("http://") + host + QLatin1String(path))};
     post.setRawHeader("Content-Type", kPlainRequestType);
     post.setRawHeader("Accept", kPlainAnswerType);
     post.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const HttpReply reply = ExchangeModal(http, post, QByteArrayLiteral("POST"), request.toJson(), timeoutMs);
+    // The answer's lines are read as they come; each piece of the translation goes on at
+    // once. An answer that ends in a refusal or an error page hands nothing on.
     PlainAnswerReader reader;
-    reader.feed(reply.body);
+    qsizetype handedOn = 0;
+    std::function<void(const QByteArray&)> onData;
+    if (stream && stream->onPart) {
+        onData = [&reader, &handedOn, stream](const QByteArray& bytes) {
+            reader.feed(bytes);
+            const QString& sofar = reader.answer().translation;
+            if (reader.answer().done || reader.malformed() || sofar.size() <= handedOn)
+                return;
+            const QString piece = sofar.mid(handedOn);
+            handedOn = sofar.size();
+            stream->onPart(piece);
+        };
+    }
+    const HttpReply reply = ExchangeModal(http, post, QByteArrayLiteral("POST"), request.toJson(), timeoutMs,
+                                          kMaxReplyBytes, onData, stream ? stream->stopper : nullptr);
+    if (!onData)
+        reader.feed(reply.body);
     const PlainAnswer& answer = reader.answer();
     if (answer.done && !reader.malformed()) {
-        if (!answer.refusal.isEmpty() && answer.outcome && answer.outcome->refusal)
-            throw TranslationRefused(*answer.outcome, request.source, request.target, answer.refusal);
+        if (!answer.refusal.isEmpty() && answer.outcome && answer.outcome->refusal) {
+            // A source found by the service is worded as the language it found.
+            const ServiceOutcome& outcome = *answer.outcome;
+            throw TranslationRefused(outcome, outcome.source.isEmpty() ? request.source : outcome.source,
+                                     outcome.target.isEmpty() ? request.target : outcome.target, answer.refusal);
+        }
         if (!answer.refusal.isEmpty())
             throw TramlexError(
                 QCoreApplication::translate("PlainService", "The built-in service refused: %1").arg(answer.refusal));
@@ -37,9 +58,10 @@ PlainAnswer exchange(QNetworkAccessManager& http, const QString& host, const cha
 
 } // namespace
 
-PlainAnswer TranslatePlain(QNetworkAccessManager& http, const QString& host, const PlainRequest& request, int timeoutMs)
+PlainAnswer TranslatePlain(QNetworkAccessManager& http, const QString& host, const PlainRequest& request, int timeoutMs,
+                           const AnswerStream* stream)
 {
-    return exchange(http, host, kPlainTranslatePath, request, timeoutMs);
+    return exchange(http, host, kPlainTranslatePath, request, timeoutMs, stream);
 }
 
 QString DetectPlain(QNetworkAccessManager& http, const QString& host, const QString& text, int timeoutMs)

@@ -34,26 +34,40 @@ TranslationClient::TranslationClient(HttpSource jsonHttp, HttpSource webFormHttp
 {
 }
 
-QString TranslationClient::translate(const QString& text, const QString& sourceCode, const QString& targetCode)
+QString TranslationClient::translate(const QString& text, const QString& sourceCode, const QString& targetCode,
+                                     const AnswerStream* stream)
 {
+    m_lastDirection = {sourceCode, targetCode};
     if (isBuiltIn(m_settings.jsonServiceHost) && isBuiltIn(m_settings.webFormHost))
-        return translatePlain(text, sourceCode, targetCode); // no encoding, any length
+        return translatePlain(text, sourceCode, targetCode, stream); // no encoding, any length
     const QString encoded = UrlEncode(text);
     const bool json = usesJsonService(encoded);
     if (isBuiltIn(json ? m_settings.jsonServiceHost : m_settings.webFormHost))
-        return translatePlain(text, sourceCode, targetCode);
-    return json ? TranslateByApi(encoded, sourceCode, targetCode) : TranslateByWebForm(encoded, sourceCode, targetCode);
+        return translatePlain(text, sourceCode, targetCode, stream);
+    if (IsAutomaticSource(sourceCode)) {
+        // A service of the user's own knows no "auto": its detection settles the direction.
+        QString language = DetectLanguage(text);
+        if (language.isEmpty())
+            language = LanguageByScript(text);
+        m_lastDirection = AutomaticDirection(language, targetCode);
+    }
+    const Direction& direction = m_lastDirection;
+    return json ? TranslateByApi(encoded, direction.source, direction.target)
+                : TranslateByWebForm(encoded, direction.source, direction.target);
 }
 
-QString TranslationClient::translatePlain(const QString& text, const QString& sourceCode, const QString& targetCode)
+QString TranslationClient::translatePlain(const QString& text, const QString& sourceCode, const QString& targetCode,
+                                          const AnswerStream* stream)
 {
     m_lastAnswer.clear();
     m_lastEntry.reset();
     const Route route = routeFor(QString(), m_jsonHttp);
     PlainAnswer answer = TranslatePlain(*route.http, route.host, PlainRequest{text, sourceCode, targetCode},
-                                        m_settings.requestTimeoutMs);
+                                        m_settings.requestTimeoutMs, stream);
     m_lastAnswer = AnsweredBy(answer.outcome, route.host);
     m_lastEntry = std::move(answer.entry);
+    if (answer.outcome && !answer.outcome->source.isEmpty())
+        m_lastDirection = {answer.outcome->source, answer.outcome->target};
     return answer.translation;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "languages/direction.h"
 #include "service/dictionaryentry.h"
 #include "settings/settingsfile.h"
 #include "translation/builtinendpoint.h"
+#include "translation/networkmodule.h"
 
 #include <QString>
 
@@ -35,8 +37,13 @@ public:
 
     // The text translated from the source language into the target language: encoded,
     // then sent to the JSON service when short enough, else to the web form; as it is to
-    // the built-in service. Throws TramlexError.
-    QString translate(const QString& text, const QString& sourceCode, const QString& targetCode);
+    // the built-in service. The source "auto" has the text's language found: by the
+    // built-in service itself, else by the service's detection (see AutomaticDirection).
+    // Throws TramlexError.
+    // An answer in parts reaches stream as it comes (see AnswerStream), from the built-in
+    // service only.
+    QString translate(const QString& text, const QString& sourceCode, const QString& targetCode,
+                      const AnswerStream* stream = nullptr);
 
     // Both take the percent-encoded text and the two language codes and return the
     // translation, or throw TramlexError.
@@ -54,6 +61,8 @@ public:
     // The dictionary entry of the last translation, in parts, when it was one (only the
     // built-in service's dictionaries give one).
     const std::optional<DictionaryEntry>& lastEntry() const { return m_lastEntry; }
+    // The direction the last translation asked for, the one taken when its source was "auto".
+    const Direction& lastDirection() const { return m_lastDirection; }
 
     // The services the settings leave unnamed (an empty host) are the program's built-in
     // one: requests wait for it to listen and go through its own client (no proxy, its
@@ -70,7 +79,8 @@ private:
     // built-in service and that cannot start.
     Route routeFor(const QString& host, const HttpSource& usual);
     bool isBuiltIn(const QString& host) const { return host.isEmpty() && m_builtIn.has_value(); }
-    QString translatePlain(const QString& text, const QString& sourceCode, const QString& targetCode);
+    QString translatePlain(const QString& text, const QString& sourceCode, const QString& targetCode,
+                           const AnswerStream* stream);
 
     HttpSource m_jsonHttp;
     HttpSource m_webFormHttp;
@@ -79,4 +89,5 @@ private:
     std::unique_ptr<BuiltInServiceAccess> m_builtInAccess; // made for its first request
     QString m_lastAnswer;
     std::optional<DictionaryEntry> m_lastEntry;
+    Direction m_lastDirection;
 };

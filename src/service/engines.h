@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,10 @@ struct EngineAnswer
     std::optional<DictionaryEntry> entry;
 };
 
+// Pieces of an answer handed out as they arrive, in order (a model writes its answer piece
+// by piece); their concatenation is the answer.
+using PartSink = std::function<void(const QString& part)>;
+
 // Whether an engine takes a text, and its answer when deciding found it (a dictionary
 // looks the word up once, for both).
 struct EngineOffer
@@ -79,6 +84,14 @@ public:
     }
     // Throws EngineError.
     virtual QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) = 0;
+    // The same, handing pieces of the answer to onPart as they arrive; by default none
+    // (the answer comes whole).
+    virtual QString translate(const QString& text, const QString& sourceCode, const QString& targetCode,
+                              const PartSink& onPart)
+    {
+        Q_UNUSED(onPart);
+        return translate(text, sourceCode, targetCode);
+    }
     // The directions covered, as "SRC|DST", when the engine knows them by itself (an
     // online one does not).
     virtual QStringList directions() const { return {}; }

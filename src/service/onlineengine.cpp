@@ -232,6 +232,7 @@ HttpReply OnlineEngine::exchange(const Request& request, const QDeadlineTimer& d
                     RefusalReason::EngineFailed);
     case Kind::DeadlinePassed:
     case Kind::Cancelled:
+    case Kind::Stopped: // no one stops the service's waits
         throw error(
             english("%1 did not answer within %2 seconds").arg(subject()).arg((m_settings.timeoutMs + 999) / 1000),
             RefusalReason::EngineSilent);

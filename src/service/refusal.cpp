@@ -77,6 +77,10 @@ QJsonObject ServiceOutcome::toJson() const
     }
     if (!detectedLanguage.isEmpty())
         object.insert(QLatin1String("detectedLanguage"), detectedLanguage);
+    if (!source.isEmpty() || !target.isEmpty()) {
+        object.insert(QLatin1String("source"), source);
+        object.insert(QLatin1String("target"), target);
+    }
     return object;
 }
 
@@ -93,6 +97,8 @@ ServiceOutcome ServiceOutcome::fromJson(const QJsonObject& object)
     outcome.offlineTargets = toStringList(object.value(QLatin1String("offlineTargets")));
     outcome.wordTargets = toStringList(object.value(QLatin1String("wordTargets")));
     outcome.detectedLanguage = object.value(QLatin1String("detectedLanguage")).toString();
+    outcome.source = object.value(QLatin1String("source")).toString();
+    outcome.target = object.value(QLatin1String("target")).toString();
     return outcome;
 }
 

@@ -47,6 +47,10 @@ struct ServiceOutcome
     QStringList wordTargets;    // uncovered-direction: targets for words and phrases only (dictionaries)
     QString detectedLanguage;   // language-mismatch: the language the text is in
     bool online = false;        // the engine is off the machine: messages name it by engineName
+    // The direction taken when the text's language was found by the service (source
+    // "auto"): the catalogue codes it went from and to. Empty for a direction given.
+    QString source;
+    QString target;
 
     QJsonObject toJson() const;
     static ServiceOutcome fromJson(const QJsonObject& object);

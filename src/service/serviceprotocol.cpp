@@ -1,5 +1,6 @@
 #include "service/serviceprotocol.h"
 
+#include "languages/direction.h"
 #include "languages/languagetable.h"
 #include "service/languagemismatch.h"
 #include "service/plainchannel.h"
@@ -103,11 +104,46 @@ TextTranslation engineFailure(const EngineError& e, bool online)
     return failed;
 }
 
+// The language a text whose source is found automatically is taken to be in: the offline
+// detector's when it is sure, else what the letters show (the detector's Chinese script
+// kept), else its guess. The text never leaves the machine for this.
+QString automaticLanguage(const QString& text, const ServiceEngines& engines)
+{
+    const QString byScript = LanguageByScript(text);
+    LanguageDetector* detector = engines.detector();
+    const Detection detected = detector ? detector->detect(text) : Detection{};
+    if (detected.isReliable && !detected.language.isEmpty())
+        return detected.language;
+    if (IsChinese(detected.language) && IsChinese(byScript))
+        return detected.language;
+    return byScript.isEmpty() ? detected.language : byScript;
+}
+
+// A text that no engine takes from its source, whose letters show it is in another
+// language (a word in Latin letters sent as Chinese): that is the cause to name.
+std::optional<TextTranslation> letterMismatch(const PreparedRequest& prepared)
+{
+    const QString language = LanguageAgainstSource(prepared.text, prepared.source);
+    if (language.isEmpty())
+        return std::nullopt;
+    TextTranslation mismatch =
+        refusal(RefusalReason::LanguageMismatch,
+                english("The text is in %1, not in %2").arg(languageName(language), languageName(prepared.source)));
+    mismatch.outcome.detectedLanguage = language;
+    return mismatch;
+}
+
 // Chooses the engine for the text once: what needs no engine, or none will take, is
 // settled here.
 void chooseEngine(PreparedRequest& prepared, const ServiceEngines& engines)
 {
     prepared.asks = PreparedRequest::Asks::Translation;
+    if (IsAutomaticSource(prepared.source)) {
+        const Direction taken = AutomaticDirection(automaticLanguage(prepared.text, engines), prepared.target);
+        prepared.source = taken.source;
+        prepared.target = taken.target;
+        prepared.automatic = true;
+    }
     const QString& source = prepared.source;
     const QString& target = prepared.target;
     if (source.isEmpty()) {
@@ -128,6 +164,12 @@ void chooseEngine(PreparedRequest& prepared, const ServiceEngines& engines)
         prepared.settled = engineFailure(e, false);
         return;
     }
+    if (!prepared.choice.engine && !prepared.automatic) {
+        if (std::optional<TextTranslation> mismatch = letterMismatch(prepared)) {
+            prepared.settled = std::move(*mismatch);
+            return;
+        }
+    }
     if (!prepared.choice.engine) {
         TextTranslation uncovered =
             refusal(RefusalReason::UncoveredDirection, UncoveredDirectionReason(source, target));
@@ -137,15 +179,16 @@ void chooseEngine(PreparedRequest& prepared, const ServiceEngines& engines)
     }
 }
 
-// The text translated by the engine chosen, or why not.
-TextTranslation translateChosen(const PreparedRequest& prepared, const ServiceEngines& engines)
+// The text translated by the engine chosen, or why not. onPart gets the pieces of an
+// answer that comes in parts.
+TextTranslation translateChosen(const PreparedRequest& prepared, const ServiceEngines& engines, const PartSink& onPart)
 {
     if (prepared.settled)
         return *prepared.settled;
     const TranslationEngine& engine = *prepared.choice.engine;
     // A text in another language than its source would come back unchanged, or
-    // worse: say so instead.
-    if (LanguageDetector* detector = engines.detector()) {
+    // worse: say so instead. (A source found automatically is the text's own.)
+    if (LanguageDetector* detector = prepared.automatic ? nullptr : engines.detector()) {
         if (const auto detected = MismatchedLanguage(*detector, prepared.text, prepared.source)) {
             TextTranslation mismatch = refusal(
                 RefusalReason::LanguageMismatch,
@@ -158,8 +201,11 @@ TextTranslation translateChosen(const PreparedRequest& prepared, const ServiceEn
         EngineAnswer answer =
             prepared.choice.answer
                 ? *prepared.choice.answer
-                : EngineAnswer{prepared.choice.engine->translate(prepared.text, prepared.source, prepared.target),
-                               std::nullopt};
+                : EngineAnswer{
+                      onPart
+                          ? prepared.choice.engine->translate(prepared.text, prepared.source, prepared.target, onPart)
+                          : prepared.choice.engine->translate(prepared.text, prepared.source, prepared.target),
+                      std::nullopt};
         TextTranslation done{std::move(answer.text), QString(), 200, {}, std::move(answer.entry)};
         done.outcome.engine = engine.id();
         done.outcome.engineName = engine.displayName();
@@ -510,7 +556,8 @@ PreparedRequest PrepareServiceRequest(const ServiceRequest& request, const Servi
     return prepared;
 }
 
-ServiceReply AnswerPreparedRequest(const PreparedRequest& prepared, const ServiceEngines& engines)
+ServiceReply AnswerPreparedRequest(const PreparedRequest& prepared, const ServiceEngines& engines,
+                                   const AnswerLineSink& onLine)
 {
     switch (prepared.asks) {
     case PreparedRequest::Asks::Nothing:
@@ -520,7 +567,15 @@ ServiceReply AnswerPreparedRequest(const PreparedRequest& prepared, const Servic
     case PreparedRequest::Asks::Translation:
         break;
     }
-    return translationReply(prepared.protocol, translateChosen(prepared, engines));
+    PartSink onPart;
+    if (onLine && prepared.protocol == PreparedRequest::Protocol::Plain)
+        onPart = [&onLine](const QString& part) { onLine(PlainPartLine(part)); };
+    TextTranslation translation = translateChosen(prepared, engines, onPart);
+    if (prepared.automatic) {
+        translation.outcome.source = prepared.source;
+        translation.outcome.target = prepared.target;
+    }
+    return translationReply(prepared.protocol, std::move(translation));
 }
 
 ServiceReply AnswerServiceRequest(const ServiceRequest& request, const ServiceEngines& engines)
@@ -545,6 +600,23 @@ ServiceReply TokenRefusal(const QString& path)
         return reply;
     }
     return pageRefusal(403, reason);
+}
+
+QByteArray SerializeStreamHead(const QByteArray& contentType, bool closeConnection)
+{
+    QByteArray head =
+        "HTTP/1.1 200 OK\r\nContent-Type: " + contentType +
+        "\r\nTransfer-Encoding: chunked\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
+    if (closeConnection)
+        head += "Connection: close\r\n";
+    return head + "\r\n";
+}
+
+QByteArray StreamChunk(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {}; // an empty chunk would end the reply
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
 }
 
 QByteArray SerializeReply(const ServiceReply& reply, bool closeConnection)

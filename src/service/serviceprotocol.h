@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Name/value pairs of an application/x-www-form-urlencoded text (a query or a form
@@ -73,6 +74,7 @@ struct PreparedRequest
     QString text;
     QString source;
     QString target;
+    bool automatic = false; // the source was "auto": source and target are the direction taken
     EngineChoice choice;
     std::optional<TextTranslation> settled; // decided in choosing: a refusal, or the text as it is
 
@@ -81,8 +83,14 @@ struct PreparedRequest
 };
 
 PreparedRequest PrepareServiceRequest(const ServiceRequest& request, const ServiceEngines& engines);
+// Lines of an answer sent ahead of its reply (the plain channel's parts, see
+// plainchannel.h), each with its line break. Called on the worker thread.
+using AnswerLineSink = std::function<void(const QByteArray& line)>;
 // The reply, worked out with the engine chosen. Runs on a worker thread; never throws.
-ServiceReply AnswerPreparedRequest(const PreparedRequest& prepared, const ServiceEngines& engines);
+// onLine, when given, gets the plain channel's parts as the engine hands them out; the
+// reply's body is then the answer's last line alone.
+ServiceReply AnswerPreparedRequest(const PreparedRequest& prepared, const ServiceEngines& engines,
+                                   const AnswerLineSink& onLine = {});
 // Both steps at once.
 ServiceReply AnswerServiceRequest(const ServiceRequest& request, const ServiceEngines& engines);
 
@@ -91,6 +99,11 @@ ServiceReply TokenRefusal(const QString& path);
 
 // The complete HTTP/1.1 message of a reply.
 QByteArray SerializeReply(const ServiceReply& reply, bool closeConnection);
+// A reply sent in pieces as they come: its head (chunked), each piece as a chunk, and the
+// end after the last one.
+QByteArray SerializeStreamHead(const QByteArray& contentType, bool closeConnection);
+QByteArray StreamChunk(const QByteArray& bytes);
+inline constexpr char kStreamEnd[] = "0\r\n\r\n";
 
 // Pieces of the replies, for tests and benchmarks.
 QString EscapeTranslatedText(const QString& text); // & ' " as the JSON service's clients decode them

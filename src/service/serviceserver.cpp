@@ -404,10 +404,23 @@ void ServiceServer::dispatch(Connection& c)
         request->body.clear(); // the text lives on in the prepared request alone
         request->query.clear();
         const std::function<void()> answer = [this, id, prepared, context, close] {
+            // The plain channel's parts go out as the engine hands them on: the head and
+            // each part as a chunk, then the last line and the end.
+            bool streaming = false;
+            const AnswerLineSink onLine = [this, id, close, &streaming](const QByteArray& line) {
+                QByteArray bytes = streaming
+                                       ? QByteArray()
+                                       : SerializeStreamHead(QByteArray(kPlainAnswerType) + "; charset=utf-8", close);
+                streaming = true;
+                bytes += StreamChunk(line);
+                QMetaObject::invokeMethod(
+                    this, [this, id, bytes = std::move(bytes)] { deliverPart(id, bytes); }, Qt::QueuedConnection);
+            };
             QByteArray message;
             {
                 const RequestContext::Scope scope(context);
-                message = SerializeReply(AnswerPreparedRequest(*prepared, m_engines), close);
+                const ServiceReply reply = AnswerPreparedRequest(*prepared, m_engines, onLine);
+                message = streaming ? StreamChunk(reply.body) + kStreamEnd : SerializeReply(reply, close);
             }
             QMetaObject::invokeMethod(
                 this, [this, id, message = std::move(message)] { deliver(id, message); }, Qt::QueuedConnection);
@@ -439,6 +452,16 @@ void ServiceServer::deliver(quint64 id, const QByteArray& message)
     if (!c.peerDone)
         watch(c, true, c.writing);
     process(c);
+}
+
+void ServiceServer::deliverPart(quint64 id, const QByteArray& bytes)
+{
+    const auto it = m_connections.find(id);
+    if (it == m_connections.end() || it->second->fd < 0)
+        return;
+    Connection& c = *it->second;
+    if (c.stage == Connection::Stage::Answering)
+        send(c, bytes);
 }
 
 void ServiceServer::refuse(Connection& c, int status, const QByteArray& reason)

@@ -64,6 +64,8 @@ private:
     bool parseHead(Connection& connection, qsizetype headEnd);
     void dispatch(Connection& connection);
     void deliver(quint64 id, const QByteArray& message);
+    // A piece of a reply that is still being worked out (the answer streams).
+    void deliverPart(quint64 id, const QByteArray& bytes);
     void refuse(Connection& connection, int status, const QByteArray& reason);
     void send(Connection& connection, const QByteArray& message);
     void flush(Connection& connection);

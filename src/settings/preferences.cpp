@@ -27,6 +27,7 @@ struct SpecialEntry
 };
 const SpecialEntry kSpecialEntries[] = {
     {ListChoice::Kind::DetectLanguage, QStringLiteral("*detect")},
+    {ListChoice::Kind::AutoDetect, QStringLiteral("*auto")},
     {ListChoice::Kind::EnglishToChinese, QStringLiteral("*en-zh")},
     {ListChoice::Kind::ChineseToEnglish, QStringLiteral("*zh-en")},
 };

@@ -14,7 +14,8 @@ struct ListChoice
     enum class Kind
     {
         Language,
-        DetectLanguage,
+        DetectLanguage, // found once, then shown
+        AutoDetect,     // found at each translation
         EnglishToChinese,
         ChineseToEnglish
     };

@@ -11,6 +11,7 @@ InterfaceTexts InterfaceTexts::current()
     t.TxtDetectLanguage = tr("Detect Language");
     t.TxtEnToZh = tr("English-->Chinese");
     t.TxtZhToEn = tr("Chinese-->English");
+    t.autoDetect = tr("Auto-detect");
     t.TxtEnglish = tr("English", "language name searched for in the language lists");
     t.TxtChinese = tr("Chinese", "language name searched for in the language lists");
     t.TxtTranslating = tr("Translating...");

@@ -22,6 +22,7 @@ public:
     QString TxtTranslateFailed;
     QString TxtSetOk;
     QString TxtInformation;
+    QString autoDetect; // the source entry whose language is found at each translation
 
     static InterfaceTexts current();
 };

@@ -95,6 +95,7 @@ void FillLanguageLists(QComboBox& source, QComboBox& target, const LanguageRecor
     source.addItem(texts.TxtDetectLanguage);
     source.addItem(texts.TxtEnToZh);
     source.addItem(texts.TxtZhToEn);
+    source.addItem(texts.autoDetect);
     for (const auto& record : records) {
         const QString shown = english ? record->EName : record->CName;
         const QVariant data = QVariant::fromValue(static_cast<const TTransLan*>(record.get()));
@@ -111,6 +112,19 @@ const TTransLan* RecordAt(const QComboBox& list, int index)
     if (index < 0 || index >= list.count())
         return nullptr;
     return list.itemData(index).value<const TTransLan*>();
+}
+
+std::optional<Direction> ChosenDirection(const QComboBox& source, const QComboBox& target)
+{
+    const TTransLan* targetRecord = RecordAt(target, target.currentIndex());
+    const TTransLan* sourceRecord = RecordAt(source, source.currentIndex());
+    if (!targetRecord)
+        return std::nullopt;
+    if (source.currentIndex() == kAutoDetectEntry)
+        return Direction{QString::fromUtf16(kAutomaticSource), targetRecord->LanCode};
+    if (!sourceRecord)
+        return std::nullopt;
+    return Direction{sourceRecord->LanCode, targetRecord->LanCode};
 }
 
 int LastSourceEntryWithCode(const QComboBox& source, const QString& code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "languages/direction.h"
 #include "translation/catalogue.h"
 
 #include <QComboBox>
@@ -32,13 +33,16 @@ private:
     mutable QSize m_hint; // measured at first need
 };
 
-// Source list entries before the first language: the detect entry and two directions.
+// Source list entries before the first language: the detect entry (the text's language
+// found once and selected), two directions, and the automatic entry (the language found
+// at each translation, the entry staying selected).
 inline constexpr int kDetectEntry = 0;
 inline constexpr int kEnToZhEntry = 1;
 inline constexpr int kZhToEnEntry = 2;
-inline constexpr int kFirstSourceLanguage = 3;
-// Source entry selected by a fill; a fixed index that counts the three leading entries.
-inline constexpr int kDefaultSourceEntry = 5;
+inline constexpr int kAutoDetectEntry = 3;
+inline constexpr int kFirstSourceLanguage = 4;
+// Source entry selected by a fill; a fixed index that counts the four leading entries.
+inline constexpr int kDefaultSourceEntry = 6;
 
 // Rebuilds both lists from the records: the three special entries then one entry per
 // record in the source list, one per record but the unknown one in the target list, the
@@ -48,6 +52,11 @@ void FillLanguageLists(QComboBox& source, QComboBox& target, const LanguageRecor
 
 // The record behind a list entry, or nothing for an entry without one.
 const TTransLan* RecordAt(const QComboBox& list, int index);
+
+// The direction the lists ask for: the source "auto" for the Auto-detect entry, the
+// languages of the others. Nothing when either list has no language selected (the detect
+// entry, a quick direction not yet applied).
+std::optional<Direction> ChosenDirection(const QComboBox& source, const QComboBox& target);
 
 // The last source entry from the first language on whose record has exactly this code,
 // or -1 when none has.

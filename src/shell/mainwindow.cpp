@@ -15,6 +15,7 @@
 #include "shell/panehooks.h"
 #include "shell/panereader.h"
 #include "shell/panetext.h"
+#include "shell/panetranslation.h"
 #include "shell/proxysetting.h"
 #include "shell/quicklinks.h"
 #include "shell/selectiontranslation.h"
@@ -69,6 +70,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connectShellCommands();
     m_swap = new LanguageSwap(*this, m_languages);
     m_reader = new PaneReader(*this);
+    m_paneTranslation = new PaneTranslation(*this);
     m_selection = new SelectionTranslation(*this);
     m_preferences = new WindowPreferences(*this);
     ui->Splitter1->installEventFilter(this);
@@ -262,7 +264,10 @@ void TFrm_Main::FormShow()
     ApplyInterfaceLanguage(false);
     LoadLanguages(false);
     // From the file as the session read it at start-up (an unreadable file: the defaults).
-    m_preferences->apply(m_session ? ReadPreferences(m_session->settingsAtStart()) : Preferences{});
+    // A first start with the program's own service finds each text's language; a service
+    // the settings name is asked in the directions the lists show.
+    m_preferences->apply(m_session ? ReadPreferences(m_session->settingsAtStart()) : Preferences{},
+                         m_session && m_session->usesBuiltInService());
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* event)
@@ -299,6 +304,8 @@ void TFrm_Main::ApplyInterfaceLanguage(bool aIsEnglish)
     SideBarHints::apply(*ui, aIsEnglish);
     m_texts = InterfaceTexts::current();
     setWindowTitle(m_texts.TxtTitle);
+    if (m_paneTranslation)
+        m_paneTranslation->retranslate();
 }
 
 void TFrm_Main::btn_lanClick()
@@ -310,7 +317,7 @@ void TFrm_Main::btn_lanClick()
     m_menus.PopupMenu3->popup(clicked ? pointer : ui->btn_lan->mapToGlobal(QPoint(0, ui->btn_lan->height())));
 }
 
-void TFrm_Main::openModalLater(void (TFrm_Main::*open)())
+void TFrm_Main::openModalLater(Step open)
 {
     m_modal.request([this, open] { (this->*open)(); });
 }
@@ -362,49 +369,7 @@ QString TFrm_Main::withServiceNotice(const QString& status)
 
 void TFrm_Main::btn_TranslateClick()
 {
-    bool setUpOnline = false;
-    RunReportingErrors(this, [this, &setUpOnline] {
-        if (m_busy)
-            return; // one request at a time: a second start during the wait is ignored
-        if (ui->CB_Source->currentIndex() == kDetectEntry) {
-            MessageBoxes::information(this, windowTitle(), m_texts.TxtDetectFailed);
-            return;
-        }
-        if (TrimControl(PaneText(*ui->mm_Source)).isEmpty())
-            return;
-
-        const BusyScope busy(m_busy);
-        const WaitCursor wait;
-        ui->mm_des->clear();
-        setStatusPanelText(1, m_texts.TxtTranslating);
-        // A translation that fails says so in the panel too, beside its error box.
-        auto failed = qScopeGuard([this] { setStatusPanelText(1, withServiceNotice(m_texts.TxtTranslateFailed)); });
-        const TTransLan* source = RecordAt(*ui->CB_Source, ui->CB_Source->currentIndex());
-        const TTransLan* target = RecordAt(*ui->CB_Des, ui->CB_Des->currentIndex());
-        if (!source || !target)
-            throw TramlexError(tr("Choose a source language and a target language first."));
-        QString translation;
-        try {
-            translation = session().client().translate(PaneText(*ui->mm_Source), source->LanCode, target->LanCode);
-        } catch (const TranslationRefused& refusal) {
-            // An online engine would help: the box offers to set one up.
-            if (!refusal.offersOnlineSetup() || !session().usesBuiltInService())
-                throw;
-            setStatusPanelText(1, m_texts.TxtTranslateFailed); // while the box is open too
-            setUpOnline = MessageBoxes::errorOffering(this, windowTitle(), refusal.message(),
-                                                      tr("Set up online translation\u2026"));
-            return;
-        }
-        AppendLine(*ui->mm_des, translation);
-        recordTranslation(PaneText(*ui->mm_Source), source->LanCode, target->LanCode, translation);
-        if (ui->cb_Scoll->isChecked())
-            ScrollToEnd(*ui->mm_des);
-        failed.dismiss();
-        setStatusPanelText(1, withServiceNotice(m_texts.TxtTranslateDone));
-    });
-    // Once this handler has ended and the translation is no longer under way.
-    if (setUpOnline)
-        openModalLater(&TFrm_Main::btn_servicesClick);
+    m_paneTranslation->translate();
 }
 
 void TFrm_Main::CB_SourceClick()
@@ -441,20 +406,20 @@ QString TFrm_Main::TranslateText(const QString& aText, const QString& aSourceCod
 {
     const BusyScope busy(m_busy);
     QString translation = session().client().translate(aText, aSourceCode, aTargetCode);
-    recordTranslation(aText, aSourceCode, aTargetCode, translation);
+    recordTranslation(aText, translation);
     return translation;
 }
 
-void TFrm_Main::recordTranslation(const QString& aText, const QString& aSourceCode, const QString& aTargetCode,
-                                  const QString& aResult)
+void TFrm_Main::recordTranslation(const QString& text, const QString& result)
 {
+    const TranslationRequests& client = session().client();
     HistoryEntry entry;
     entry.time = QDateTime::currentDateTimeUtc();
-    entry.sourceCode = aSourceCode;
-    entry.targetCode = aTargetCode;
-    entry.sourceText = aText;
-    entry.result = aResult;
-    entry.engine = session().client().lastAnswer();
+    entry.sourceCode = client.lastDirection().source; // the language found for "auto"
+    entry.targetCode = client.lastDirection().target;
+    entry.sourceText = text;
+    entry.result = result;
+    entry.engine = client.lastAnswer();
     m_history->record(std::move(entry));
 }
 

@@ -17,6 +17,7 @@
 class IniFile;
 class LanguageSwap;
 class PaneReader;
+class PaneTranslation;
 class QKeyEvent;
 class SelectionTranslation;
 class Speaker;
@@ -125,6 +126,8 @@ protected:
     void closeEvent(QCloseEvent* event) override; // closing the window ends the program
 
 private:
+    friend class PaneTranslation; // the translate button's work, beside the window
+
     // What waits until the window stands painted: the program's icon, the keyring reads,
     // the built-in service.
     void afterFirstPaint();
@@ -147,10 +150,11 @@ private:
     void reportOpenFailure(const QString& failure);
     void openForUser(const std::function<QString()>& open);
     // Runs a handler that opens a modal window once the current one has returned.
-    void openModalLater(void (TFrm_Main::*open)());
-    // Keeps a translation that succeeded in the history.
-    void recordTranslation(const QString& aText, const QString& aSourceCode, const QString& aTargetCode,
-                           const QString& aResult);
+    using Step = void (TFrm_Main::*)();
+    void openModalLater(Step open);
+
+    // Keeps a translation that just succeeded in the history, in the direction it took.
+    void recordTranslation(const QString& text, const QString& result);
 
     std::unique_ptr<Ui::TFrm_Main> ui;
     MainMenus m_menus;
@@ -172,6 +176,7 @@ private:
     WindowHistory* m_history = nullptr;
     LanguageSwap* m_swap = nullptr;
     PaneReader* m_reader = nullptr;
+    PaneTranslation* m_paneTranslation = nullptr;
     SelectionTranslation* m_selection = nullptr;
     WindowPreferences* m_preferences = nullptr;
 };

@@ -5,7 +5,7 @@
 
 namespace {
 bool g_capturing = false;
-bool g_pressesAction = false;
+int g_choice = -1;
 QList<MessageBoxes::Shown> g_captured;
 } // namespace
 
@@ -26,19 +26,30 @@ void MessageBoxes::error(QWidget* parent, const QString& title, const QString& t
 
 bool MessageBoxes::errorOffering(QWidget* parent, const QString& title, const QString& text, const QString& action)
 {
-    return show(Kind::Error, parent, title, text, action);
+    return show(Kind::Error, parent, title, text, {action}) == 0;
+}
+
+int MessageBoxes::errorOfferingChoice(QWidget* parent, const QString& title, const QString& text,
+                                      const QStringList& actions)
+{
+    return show(Kind::Error, parent, title, text, actions);
 }
 
 void MessageBoxes::setCapturing(bool capturing)
 {
     g_capturing = capturing;
-    g_pressesAction = false;
+    g_choice = -1;
     g_captured.clear();
 }
 
 void MessageBoxes::setCapturedAnswer(bool pressesAction)
 {
-    g_pressesAction = pressesAction;
+    g_choice = pressesAction ? 0 : -1;
+}
+
+void MessageBoxes::setCapturedChoice(int action)
+{
+    g_choice = action;
 }
 
 QList<MessageBoxes::Shown> MessageBoxes::takeCaptured()
@@ -46,18 +57,21 @@ QList<MessageBoxes::Shown> MessageBoxes::takeCaptured()
     return std::exchange(g_captured, {});
 }
 
-bool MessageBoxes::show(Kind kind, QWidget* parent, const QString& title, const QString& text, const QString& action)
+int MessageBoxes::show(Kind kind, QWidget* parent, const QString& title, const QString& text,
+                       const QStringList& actions)
 {
     if (g_capturing) {
-        g_captured.append({kind, title, text, action});
-        return !action.isEmpty() && g_pressesAction;
+        g_captured.append({kind, title, text, actions.value(0), actions});
+        return g_choice < actions.size() ? g_choice : -1;
     }
     const QMessageBox::Icon icon = kind == Kind::Error         ? QMessageBox::Critical
                                    : kind == Kind::Information ? QMessageBox::Information
                                                                : QMessageBox::NoIcon;
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    QPushButton* offered = action.isEmpty() ? nullptr : box.addButton(action, QMessageBox::ActionRole);
+    QList<QPushButton*> offered;
+    for (const QString& action : actions)
+        offered.append(box.addButton(action, QMessageBox::ActionRole));
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
-    return offered && box.clickedButton() == offered;
+    return int(offered.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
 }

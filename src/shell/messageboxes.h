@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -21,7 +22,8 @@ public:
         Kind kind;
         QString title;
         QString text;
-        QString action; // the second button's caption, if the box had one
+        QString action;      // the second button's caption, if the box had one
+        QStringList actions; // every button's caption beside OK, in order
     };
 
     // The text and one OK button: with no icon, with the information icon, with the error icon.
@@ -32,13 +34,18 @@ public:
     // The error box with a second button beside OK that offers what would help; true when
     // the user pressed it.
     static bool errorOffering(QWidget* parent, const QString& title, const QString& text, const QString& action);
+    // The same with several buttons: the index of the one pressed, or -1 for OK.
+    static int errorOfferingChoice(QWidget* parent, const QString& title, const QString& text,
+                                   const QStringList& actions);
 
     // While capturing, boxes are recorded and not shown; takeCaptured() hands them over.
     // What a captured box with a second button answers: pressed or not (not by default).
     static void setCapturing(bool capturing);
-    static void setCapturedAnswer(bool pressesAction);
+    static void setCapturedAnswer(bool pressesAction); // the first button
+    static void setCapturedChoice(int action);         // the button at that index; -1: OK
     static QList<Shown> takeCaptured();
 
 private:
-    static bool show(Kind kind, QWidget* parent, const QString& title, const QString& text, const QString& action = {});
+    static int show(Kind kind, QWidget* parent, const QString& title, const QString& text,
+                    const QStringList& actions = {});
 };

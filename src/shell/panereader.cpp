@@ -64,8 +64,10 @@ QString PaneReader::languageOf(bool source, const QString& text)
         return QStringLiteral("en");
     if (source && list.currentIndex() == kZhToEnEntry)
         return QStringLiteral("zh");
+    // With Auto-detect the target pane holds whichever language the text went to.
+    const bool automatic = m_window.controls().CB_Source->currentIndex() == kAutoDetectEntry;
     const TTransLan* record = RecordAt(list, list.currentIndex());
-    if (record && !record->LanCode.isEmpty())
+    if (record && !record->LanCode.isEmpty() && !automatic)
         return record->LanCode;
     return m_window.DetectLanguage(text);
 }

@@ -2,11 +2,11 @@
 
 #include "ui_mainwindow.h"
 
+#include "languages/direction.h"
 #include "shell/errorreport.h"
 #include "shell/languagelists.h"
 #include "shell/mainwindow.h"
 #include "shell/panecommands.h"
-#include "translation/selectiondirection.h"
 
 SelectionTranslation::SelectionTranslation(TFrm_Main& window) : QObject(&window), m_window(window) {}
 
@@ -35,6 +35,8 @@ void SelectionTranslation::chooseDirectionFor(const QString& text)
     QComboBox& sourceList = *m_window.controls().CB_Source;
     QComboBox& targetList = *m_window.controls().CB_Des;
     SelectQuickDirection(sourceList, targetList, m_window.texts());
+    if (sourceList.currentIndex() == kAutoDetectEntry)
+        return; // the text's language is found with its translation
     const bool detect = sourceList.currentIndex() == kDetectEntry;
     const TTransLan* target = RecordAt(targetList, targetList.currentIndex());
     if (!target)

@@ -16,6 +16,8 @@ std::optional<ListChoice> ChoiceAt(const QComboBox& list, bool isSource)
     const int entry = list.currentIndex();
     if (isSource && entry == kDetectEntry)
         return ListChoice{ListChoice::Kind::DetectLanguage, {}};
+    if (isSource && entry == kAutoDetectEntry)
+        return ListChoice{ListChoice::Kind::AutoDetect, {}};
     if (isSource && entry == kEnToZhEntry)
         return ListChoice{ListChoice::Kind::EnglishToChinese, {}};
     if (isSource && entry == kZhToEnEntry)
@@ -31,6 +33,8 @@ int EntryOf(const QComboBox& list, const ListChoice& choice, bool isSource)
     switch (choice.kind) {
     case ListChoice::Kind::DetectLanguage:
         return isSource ? kDetectEntry : -1;
+    case ListChoice::Kind::AutoDetect:
+        return isSource ? kAutoDetectEntry : -1;
     case ListChoice::Kind::EnglishToChinese:
         return isSource ? kEnToZhEntry : -1;
     case ListChoice::Kind::ChineseToEnglish:
@@ -82,21 +86,28 @@ WindowPreferences::WindowPreferences(TFrm_Main& window) : QObject(&window), m_wi
         connect(list, &QComboBox::currentIndexChanged, this, &WindowPreferences::write);
 }
 
-void WindowPreferences::apply(const Preferences& preferences)
+void WindowPreferences::apply(const Preferences& preferences, bool automaticAtFirst)
 {
     // The interface language first: switching it refills the lists.
     if (preferences.english.value_or(false))
         Choose(*m_window.controls().English1, true);
-    selectLists(preferences);
+    selectLists(preferences, automaticAtFirst);
     setTicks(preferences);
     restorePlace(preferences);
     m_applied = true;
 }
 
-void WindowPreferences::selectLists(const Preferences& preferences)
+void WindowPreferences::selectLists(const Preferences& preferences, bool automaticAtFirst)
 {
-    Select(*m_window.controls().CB_Source, preferences.source, true);
-    Select(*m_window.controls().CB_Des, preferences.target, false);
+    // A first start finds the text's language at each translation, into Chinese (an English
+    // or Chinese text goes to the other of the two); a choice once made is kept.
+    const bool firstStart = automaticAtFirst && !preferences.source && !preferences.target;
+    const std::optional<ListChoice> source =
+        firstStart ? ListChoice{ListChoice::Kind::AutoDetect, {}} : preferences.source;
+    const std::optional<ListChoice> target =
+        firstStart ? ListChoice{ListChoice::Kind::Language, QStringLiteral("zh")} : preferences.target;
+    Select(*m_window.controls().CB_Source, source, true);
+    Select(*m_window.controls().CB_Des, target, false);
 }
 
 // Stay-on-top follows its box; each menu item's command applies its own tick.

@@ -20,12 +20,14 @@ public:
 
     // Puts the stored choices in place, as the user would make them. A choice the file
     // lacks, or one that names an entry the lists no longer have, keeps its default.
-    void apply(const Preferences& preferences);
+    // automaticAtFirst: a first start (no lists remembered) opens on Auto-detect → Chinese
+    // (the program's own service translates); else on the lists' defaults.
+    void apply(const Preferences& preferences, bool automaticAtFirst = false);
     // Writes the choices of the moment; nothing before apply().
     void write();
 
 private:
-    void selectLists(const Preferences& preferences);
+    void selectLists(const Preferences& preferences, bool automaticAtFirst);
     void setTicks(const Preferences& preferences);
     void restorePlace(const Preferences& preferences);
     Preferences current() const;

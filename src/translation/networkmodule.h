@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/modalwait.h"
 #include "core/proxyaddress.h"
+#include "languages/direction.h"
 #include "service/dictionaryentry.h"
 #include "settings/settingsfile.h"
 #include "translation/builtinendpoint.h"
@@ -22,19 +24,32 @@ class QObject;
 // translates, tests an online engine or starts without a session bus. The window reaches
 // it only through these interfaces; values cross, and TramlexError is thrown across.
 
+// What the window does with an answer that comes in parts (a model's, as it writes it):
+// onPart gets each piece in order as it arrives, on the window's thread; the stopper lets
+// the user end the wait, which then throws AnswerStopped (the pieces that came stay with
+// the window). Only the built-in service answers in parts; the others answer whole.
+struct AnswerStream
+{
+    std::function<void(const QString& part)> onPart;
+    WaitStopper* stopper = nullptr;
+};
+
 // The clients of the two translation services, as TranslationClient describes them.
 class TranslationRequests
 {
 public:
     virtual ~TranslationRequests() = default;
-    // The text translated, or TramlexError.
-    virtual QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) = 0;
+    // The text translated, or TramlexError; stream: see AnswerStream.
+    virtual QString translate(const QString& text, const QString& sourceCode, const QString& targetCode,
+                              const AnswerStream* stream = nullptr) = 0;
     // The language code the JSON service reports for the text, or an empty text.
     virtual QString DetectLanguage(const QString& text) = 0;
     // Who answered the last translation (see TranslationClient::lastAnswer).
     virtual QString lastAnswer() const = 0;
     // The dictionary entry of the last translation, in parts (see TranslationClient::lastEntry).
     virtual std::optional<DictionaryEntry> lastEntry() const = 0;
+    // The direction of the last translation (see TranslationClient::lastDirection).
+    virtual Direction lastDirection() const = 0;
     // The program's own proxy for the web form's requests, from the next one on.
     virtual void setWebFormProxy(const ProxyAddress& proxy) = 0;
 };

@@ -110,14 +110,20 @@ QString WordRefusal(const ServiceOutcome& outcome, const QString& sourceCode, co
         return uncovered(outcome, sourceCode, targetCode);
     case RefusalReason::UnknownSource:
         return Refusal::tr("The source language is %1: choose the language the text is in, or choose %2.")
-            .arg(ShownLanguageName(QString()), QCoreApplication::translate("InterfaceTexts", "Detect Language"));
+            .arg(ShownLanguageName(QString()), QCoreApplication::translate("InterfaceTexts", "Auto-detect"));
     case RefusalReason::LanguageMismatch:
         return Refusal::tr("The text seems to be in %1, not in %2: choose %1 as the source language, or choose %3.")
             .arg(ShownLanguageName(outcome.detectedLanguage), ShownLanguageName(sourceCode),
-                 QCoreApplication::translate("InterfaceTexts", "Detect Language"));
+                 QCoreApplication::translate("InterfaceTexts", "Auto-detect"));
     case RefusalReason::InvalidKey:
         return startingWithCapital(Refusal::tr("%1 did not accept the API key.").arg(engine));
     case RefusalReason::QuotaExhausted:
+        if (outcome.engine == OnlineEngineTypeOf(OnlineEngineKind::MyMemory)->id) {
+            // Its free allowance is counted per day and per address; an e-mail raises it.
+            return Refusal::tr("MyMemory's free daily allowance is used up (about 5,000 characters a day without "
+                               "an e-mail, more with one). It starts again tomorrow; give your e-mail in the "
+                               "translation services dialog for a larger one, or choose another engine.");
+        }
         return startingWithCapital(Refusal::tr("The quota of %1 is used up.").arg(engine));
     case RefusalReason::RateLimited:
         return startingWithCapital(
