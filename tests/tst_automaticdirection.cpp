@@ -1,30 +1,14 @@
 // The automatic direction with the service's own engines: the language each text is found
 // in, the direction it takes and what comes back; and, with a source chosen by hand, a text
 // whose letters show another language is refused with that cause.
+#include "plainask.h"
 #include "testenv.h"
 
 #include "service/engines.h"
-#include "service/plainchannel.h"
-#include "service/serviceprotocol.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-PlainAnswer askPlain(const ServiceEngines& engines, const QString& text, const QString& source, const QString& target)
-{
-    ServiceRequest request;
-    request.method = "POST";
-    request.path = QLatin1String(kPlainTranslatePath);
-    request.body = PlainRequest{text, source, target}.toJson();
-    PlainAnswerReader reader;
-    reader.feed(AnswerServiceRequest(request, engines).body);
-    return reader.answer();
-}
-
-} // namespace
 
 class TestAutomaticDirection : public QObject
 {
@@ -109,7 +93,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, target);
         QFETCH(QString, expected);
-        const PlainAnswer answer = askPlain(*m_engines, text, u"auto"_s, target);
+        const PlainAnswer answer = AskPlain(*m_engines, text, u"auto"_s, target);
         QVERIFY(answer.done);
         QVERIFY(answer.outcome);
         QTEST(answer.outcome->source, "source");
@@ -150,13 +134,13 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, source);
         QFETCH(QString, target);
-        const PlainAnswer answer = askPlain(*m_engines, text, source, target);
+        const PlainAnswer answer = AskPlain(*m_engines, text, source, target);
         QVERIFY(answer.outcome && answer.outcome->refusal);
         QCOMPARE(*answer.outcome->refusal, RefusalReason::LanguageMismatch);
         QTEST(answer.outcome->detectedLanguage, "detected");
         QVERIFY(answer.outcome->source.isEmpty()); // a direction given is not echoed
 
-        const PlainAnswer looked = askPlain(*m_engines, u"苹果"_s, u"zh-CN"_s, u"en"_s);
+        const PlainAnswer looked = AskPlain(*m_engines, u"苹果"_s, u"zh-CN"_s, u"en"_s);
         QVERIFY2(looked.translation.contains(u"apple"_s), qPrintable(looked.refusal));
     }
 };
