@@ -14,6 +14,8 @@ constexpr char kMagic[8] = {'T', 'R', 'L', 'X', 'F', 'R', 'E', 'Q'};
 constexpr std::uint32_t kVersion = 1;
 constexpr std::uint32_t kHeaderSize = 32;
 constexpr std::uint32_t kEntrySize = 12;
+constexpr std::uint32_t kFirstUnits = 0x10000;
+constexpr std::uint64_t kIndexSize = (kFirstUnits + 1) * 4;
 
 [[noreturn]] void fail(const QString& path, const QString& what)
 {
@@ -102,9 +104,11 @@ WordFrequencies::WordFrequencies(const QString& path) : m_path(path), m_file(pat
     m_total = qFromLittleEndian<std::uint64_t>(m_data + 16);
     m_longest = qFromLittleEndian<std::uint32_t>(m_data + 24);
     m_textUnits = qFromLittleEndian<std::uint32_t>(m_data + 28);
-    if (kHeaderSize + std::uint64_t(m_count) * kEntrySize + std::uint64_t(m_textUnits) * 2 != size || m_total == 0)
+    if (kHeaderSize + kIndexSize + std::uint64_t(m_count) * kEntrySize + std::uint64_t(m_textUnits) * 2 != size ||
+        m_total == 0)
         corrupt();
-    m_entries = m_data + kHeaderSize;
+    m_firstUnits = m_data + kHeaderSize;
+    m_entries = m_firstUnits + kIndexSize;
     m_text = m_entries + std::uint64_t(m_count) * kEntrySize;
 }
 
@@ -133,15 +137,23 @@ int WordFrequencies::unitAt(const Entry& entry, qsizetype position) const
 void WordFrequencies::wordsStarting(QStringView text, std::vector<Word>& found) const
 {
     found.clear();
-    std::uint32_t low = 0;
-    std::uint32_t high = m_count;
+    if (text.isEmpty())
+        return;
+    // The words that begin with the first unit, from the index.
+    const char16_t firstUnit = text.front().unicode();
+    std::uint32_t low = qFromLittleEndian<std::uint32_t>(m_firstUnits + 4 * std::uint64_t(firstUnit));
+    std::uint32_t high = qFromLittleEndian<std::uint32_t>(m_firstUnits + 4 * (std::uint64_t(firstUnit) + 1));
+    if (low > high || high > m_count)
+        corrupt();
     const qsizetype deepest = std::min<qsizetype>(text.size(), m_longest);
     // [low, high) always holds the words that begin with the text's first `depth` code
     // units: the one of just that length first, the others by their next unit.
     for (qsizetype depth = 0; depth < deepest && low < high; ++depth) {
         const int unit = text[depth].unicode();
-        low = firstReaching(low, high, [&](std::uint32_t i) { return unitAt(entry(i), depth) >= unit; });
-        high = firstReaching(low, high, [&](std::uint32_t i) { return unitAt(entry(i), depth) > unit; });
+        if (depth > 0) {
+            low = firstReaching(low, high, [&](std::uint32_t i) { return unitAt(entry(i), depth) >= unit; });
+            high = firstReaching(low, high, [&](std::uint32_t i) { return unitAt(entry(i), depth) > unit; });
+        }
         if (low == high)
             break;
         if (const Entry first = entry(low); first.length == depth + 1)
@@ -171,6 +183,12 @@ void ConvertWordFrequencies(const QString& textPath, const QString& outputPath)
     QByteArray text;
     std::uint64_t total = 0;
     std::uint32_t longest = 0;
+    // index[u]: the first word whose first unit is u or above.
+    std::vector<std::uint32_t> index(kFirstUnits + 1, std::uint32_t(words.size()));
+    for (std::size_t i = words.size(); i-- > 0;)
+        index[words[i].text.front()] = std::uint32_t(i);
+    for (std::uint32_t unit = kFirstUnits; unit-- > 0;)
+        index[unit] = std::min(index[unit], index[unit + 1]);
     for (const ListedWord& word : words) {
         append(table, std::uint32_t(text.size() / 2));
         append(table, std::uint16_t(word.text.size()));
@@ -189,9 +207,12 @@ void ConvertWordFrequencies(const QString& textPath, const QString& outputPath)
     append(header, total);
     append(header, longest);
     append(header, std::uint32_t(text.size() / 2));
+    QByteArray firstUnits;
+    for (const std::uint32_t first : index)
+        append(firstUnits, first);
     QSaveFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(header) < 0 || file.write(table) < 0 || file.write(text) < 0 ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(header) < 0 || file.write(firstUnits) < 0 ||
+        file.write(table) < 0 || file.write(text) < 0 || !file.commit())
         throw DictionaryError(
             QStringLiteral("The word list %1 cannot be written (%2).").arg(outputPath, file.errorString()));
 }

@@ -17,6 +17,8 @@
 //   header (32 bytes): magic "TRLXFREQ", u32 version, u32 word count, u64 the counts'
 //     sum, u32 the longest word's length in UTF-16 code units, u32 the text's length in
 //     code units
+//   the index of first code units (65,537 u32): the words that begin with unit u are
+//     those from index[u] to index[u + 1] (the last entry is the word count)
 //   per word (12 bytes): u32 offset of its text, u16 its length (both in code units),
 //     u8 the first letter of its part of speech ("u" a particle, "n" a noun, ...), u8 zero,
 //     u32 its count
@@ -66,6 +68,7 @@ private:
     std::uint64_t m_total = 0;
     std::uint32_t m_longest = 0;
     std::uint32_t m_textUnits = 0;
+    const uchar* m_firstUnits = nullptr;
     const uchar* m_entries = nullptr;
     const uchar* m_text = nullptr;
 };

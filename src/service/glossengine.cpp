@@ -156,7 +156,10 @@ Gloss GlossEngine::glossChinese(const QString& text, const DictionaryFile& cedic
     const bool traditional = isTraditional(sourceCode);
     // A word of the list that CC-CEDICT lacks ("今天天气", "吃了") is glossed as the
     // shorter words of the list it is made of, when there are any.
-    std::function<QList<GlossWord>(qsizetype, qsizetype)> glossPiece = [&](qsizetype start, qsizetype length) {
+    std::function<QList<GlossWord>(qsizetype, const TextToken&)> glossPiece = [&](qsizetype at,
+                                                                                  const TextToken& token) {
+        const qsizetype start = at + token.start;
+        const qsizetype length = token.length;
         const QString word = text.mid(start, length);
         const QString simplifiedWord = simplified.mid(start, length);
         QList<DictionaryRecord> records = cedict.lookup(word);
@@ -167,15 +170,14 @@ Gloss GlossEngine::glossChinese(const QString& text, const DictionaryFile& cedic
             if (pieces.size() > 1) {
                 QList<GlossWord> glossed;
                 for (const TextToken& piece : pieces)
-                    glossed += glossPiece(start + piece.start, piece.length);
+                    glossed += glossPiece(start, piece);
                 return glossed;
             }
         }
-        const std::optional<WordFrequencies::Word> listed = words.find(simplifiedWord);
-        return QList<GlossWord>{ChineseGlossWord(word, records, listed ? listed->partOfSpeech : '\0', traditional)};
+        return QList<GlossWord>{ChineseGlossWord(word, records, token.partOfSpeech, traditional)};
     };
     return sentencesOf(text, SegmentChinese(simplified, words),
-                       [&](const TextToken& token) { return glossPiece(token.start, token.length); });
+                       [&](const TextToken& token) { return glossPiece(0, token); });
 }
 
 // The word list is in Simplified characters: a Traditional text is cut as its Simplified

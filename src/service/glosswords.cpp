@@ -21,6 +21,35 @@ bool isParticle(char partOfSpeech)
     return partOfSpeech == 'u' || partOfSpeech == 'y' || partOfSpeech == 'e';
 }
 
+// How well a CC-CEDICT record glosses a word, best highest: a particle's neutral tone, any
+// real sense, not a proper name, not a variant of the word itself (秊 is filed under 年 as
+// "variant of 年"), more real senses.
+using RecordRank = std::tuple<bool, bool, bool, bool, qsizetype>;
+
+// Whether a sense says it is a variant of the word: "variant of 年[nian2]",
+// "old variant of 個|个[ge4]".
+bool variantOf(const QString& sense, const QString& word)
+{
+    for (const QLatin1StringView start : {QLatin1StringView("variant of "), QLatin1StringView("old variant of ")}) {
+        if (sense.startsWith(start))
+            return sense.mid(start.size()).section(u'[', 0, 0).split(u'|').contains(word);
+    }
+    return false;
+}
+
+RecordRank rankOf(const DictionaryRecord& record, const QString& word, bool particle)
+{
+    qsizetype usable = 0;
+    bool variant = false;
+    for (const QString& sense : FieldLines(RecordField(record, 3))) {
+        usable += IsCedictReferenceSense(sense) ? 0 : 1;
+        variant = variant || variantOf(sense, word);
+    }
+    const QString reading = RecordField(record, 2);
+    const bool properName = !reading.isEmpty() && reading.front().isUpper();
+    return {particle && reading.endsWith(u'5'), usable > 0, !properName, !variant, usable};
+}
+
 QStringList sensesOf(const DictionaryEntry& entry)
 {
     QStringList senses;
@@ -206,38 +235,27 @@ GlossWord ChineseGlossWord(const QString& word, const QList<DictionaryRecord>& r
                            bool traditional)
 {
     GlossWord gloss{word, {}, {}, {}};
-    // Ranked by: a particle's neutral tone, any real sense, not a proper name, not a
-    // variant of the word, more real senses.
-    using Rank = std::tuple<bool, bool, bool, bool, qsizetype>;
-    Rank bestRank{};
-    QStringList bestSenses;
-    bool chosen = false;
+    // Chosen from the records as they are; only the one shown is written out for a reader.
+    const DictionaryRecord* best = nullptr;
+    RecordRank bestRank{};
     for (const DictionaryRecord& record : records) {
-        const DictionaryEntry entry = CcCedictEntry({record}, word, traditional);
-        const QStringList senses = sensesOf(entry);
-        const qsizetype usable = std::count_if(senses.begin(), senses.end(),
-                                               [](const QString& sense) { return !IsCedictReferenceSense(sense); });
-        const bool neutral = isParticle(partOfSpeech) && RecordField(record, 2).endsWith(u'5');
-        const bool properName = !entry.reading.isEmpty() && entry.reading.front().isUpper();
-        // 秊 is filed under 年 too, as a "variant of 年": the word's own record goes first.
-        const bool variant = std::any_of(senses.begin(), senses.end(), [&word](const QString& sense) {
-            return sense.startsWith(QLatin1String("variant of ") + word) ||
-                   sense.startsWith(QLatin1String("old variant of ") + word);
-        });
-        const Rank rank{neutral, usable > 0, !properName, !variant, usable};
-        if (!chosen || rank > bestRank) {
-            chosen = true;
+        const RecordRank rank = rankOf(record, word, isParticle(partOfSpeech));
+        if (!best || rank > bestRank) {
+            best = &record;
             bestRank = rank;
-            bestSenses = senses;
-            gloss.reading = entry.reading;
         }
     }
-    const auto usable = std::find_if(bestSenses.begin(), bestSenses.end(),
-                                     [](const QString& sense) { return !IsCedictReferenceSense(sense); });
-    if (usable != bestSenses.end())
-        gloss.meaning = ShortMeaning(*usable, kLongestEnglishMeaning);
-    else if (!bestSenses.isEmpty())
-        gloss.meaning = ShortMeaning(bestSenses.front(), kLongestEnglishMeaning);
+    if (!best)
+        return gloss;
+    // Its first real sense, else its first: the record cut down to it is what is written out.
+    const QStringList senses = FieldLines(RecordField(*best, 3));
+    const auto usable =
+        std::find_if(senses.begin(), senses.end(), [](const QString& sense) { return !IsCedictReferenceSense(sense); });
+    const QString sense = usable != senses.end() ? *usable : senses.value(0);
+    const DictionaryRecord shown{{RecordField(*best, 0), RecordField(*best, 1), RecordField(*best, 2), sense}};
+    const DictionaryEntry entry = CcCedictEntry({shown}, word, traditional);
+    gloss.reading = entry.reading;
+    gloss.meaning = ShortMeaning(sensesOf(entry).value(0), kLongestEnglishMeaning);
     return gloss;
 }
 

@@ -136,6 +136,7 @@ void cutBlock(QStringView text, const std::vector<Atom>& atoms, const WordFreque
     const double logTotal = std::log(double(words.total()));
     std::vector<double> best(std::size_t(count) + 1, 0.0);
     std::vector<int> next(std::size_t(count) + 1, count);
+    std::vector<char> partOfSpeech(std::size_t(count) + 1, '\0');
     std::vector<WordFrequencies::Word> found;
     for (int a = count - 1; a >= 0; --a) {
         const qsizetype start = atoms[std::size_t(a)].start;
@@ -152,6 +153,7 @@ void cutBlock(QStringView text, const std::vector<Atom>& atoms, const WordFreque
             if (score >= bestScore) {
                 bestScore = score;
                 bestEnd = end;
+                partOfSpeech[std::size_t(a)] = word.partOfSpeech;
             }
         }
         if (bestEnd < 0) { // no word of the list begins here: the atom on its own
@@ -166,7 +168,7 @@ void cutBlock(QStringView text, const std::vector<Atom>& atoms, const WordFreque
         const Atom& atom = atoms[std::size_t(a)];
         const bool number = end == a + 1 && !atom.han && !atom.hasLetter;
         tokens.push_back({number ? TextToken::Kind::Number : TextToken::Kind::Word, atom.start,
-                          atoms[std::size_t(end)].start - atom.start});
+                          atoms[std::size_t(end)].start - atom.start, partOfSpeech[std::size_t(a)]});
     }
 }
 

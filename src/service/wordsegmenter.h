@@ -21,6 +21,7 @@ struct TextToken
     Kind kind = Kind::Word;
     qsizetype start = 0;
     qsizetype length = 0;
+    char partOfSpeech = 0; // a word of the Chinese word list: its part of speech (WordFrequencies::Word)
 
     bool operator==(const TextToken&) const = default;
 };
