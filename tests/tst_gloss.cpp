@@ -124,8 +124,11 @@ private Q_SLOTS:
         QTest::newRow("word across a Latin letter") << u"他穿着T恤"_s << u"zh-CN"_s << u"他/穿着/T恤"_s;
         QTest::newRow("traditional") << u"我們明天一起去圖書館學習漢語。"_s << u"zh-TW"_s
                                      << u"我們/明天/一起/去/圖書館/學習/漢語/。"_s;
+        QTest::newRow("traditional, either script's code")
+            << u"我們明天一起去圖書館學習漢語。"_s << u"zh"_s << u"我們/明天/一起/去/圖書館/學習/漢語/。"_s;
+        // As zh: what a text in Simplified characters is cut as (什么, not 什幺).
         QTest::newRow("sentences and lines")
-            << u"你好！你叫什么名字？\n\n  我叫李明"_s << u"zh-CN"_s << u"你好/！ | 你/叫/什么/名字/？ | 我/叫/李/明"_s;
+            << u"你好！你叫什么名字？\n\n  我叫李明"_s << u"zh"_s << u"你好/！ | 你/叫/什么/名字/？ | 我/叫/李/明"_s;
     }
     void segmentation()
     {
@@ -238,7 +241,7 @@ private Q_SLOTS:
         QTest::newRow("nothing to gloss")
             << u"。。。"_s << u"zh-CN"_s << u"en"_s << QString() << u"uncovered-direction"_s;
         QTest::newRow("too long to gloss")
-            << u"好"_s.repeated(20001) << u"zh-CN"_s << u"en"_s << QString() << u"uncovered-direction"_s;
+            << u"好"_s.repeated(5001) << u"zh-CN"_s << u"en"_s << QString() << u"uncovered-direction"_s;
     }
     void service()
     {

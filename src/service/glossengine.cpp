@@ -15,7 +15,7 @@ namespace {
 
 // A gloss is read word by word: past this many characters it is of no use to anyone,
 // and the text keeps the refusal that offers an engine.
-constexpr qsizetype kLongestGlossed = 20000;
+constexpr qsizetype kLongestGlossed = 5000;
 
 bool isEnglish(const QString& code)
 {
