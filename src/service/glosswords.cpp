@@ -16,6 +16,13 @@ constexpr qsizetype kLongestEnglishMeaning = 40;
 
 // --- Chinese --------------------------------------------------------------------------
 
+// The fields of a CC-CEDICT record (dictionary.h).
+enum CedictField
+{
+    kPinyin = 2,
+    kSenses = 3,
+};
+
 bool isParticle(char partOfSpeech)
 {
     return partOfSpeech == 'u' || partOfSpeech == 'y' || partOfSpeech == 'e';
@@ -41,11 +48,11 @@ RecordRank rankOf(const DictionaryRecord& record, const QString& word, bool part
 {
     qsizetype usable = 0;
     bool variant = false;
-    for (const QString& sense : FieldLines(RecordField(record, 3))) {
+    for (const QString& sense : FieldLines(RecordField(record, kSenses))) {
         usable += IsCedictReferenceSense(sense) ? 0 : 1;
         variant = variant || variantOf(sense, word);
     }
-    const QString reading = RecordField(record, 2);
+    const QString reading = RecordField(record, kPinyin);
     const bool properName = !reading.isEmpty() && reading.front().isUpper();
     return {particle && reading.endsWith(u'5'), usable > 0, !properName, !variant, usable};
 }
@@ -248,11 +255,11 @@ GlossWord ChineseGlossWord(const QString& word, const QList<DictionaryRecord>& r
     if (!best)
         return gloss;
     // Its first real sense, else its first: the record cut down to it is what is written out.
-    const QStringList senses = FieldLines(RecordField(*best, 3));
+    const QStringList senses = FieldLines(RecordField(*best, kSenses));
     const auto usable =
         std::find_if(senses.begin(), senses.end(), [](const QString& sense) { return !IsCedictReferenceSense(sense); });
     const QString sense = usable != senses.end() ? *usable : senses.value(0);
-    const DictionaryRecord shown{{RecordField(*best, 0), RecordField(*best, 1), RecordField(*best, 2), sense}};
+    const DictionaryRecord shown{{RecordField(*best, 0), RecordField(*best, 1), RecordField(*best, kPinyin), sense}};
     const DictionaryEntry entry = CcCedictEntry({shown}, word, traditional);
     gloss.reading = entry.reading;
     gloss.meaning = ShortMeaning(sensesOf(entry).value(0), kLongestEnglishMeaning);
