@@ -234,8 +234,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mentions");
         const QString t = QStringLiteral("/ajax/services/language/translate");
         QTest::newRow("uncovered direction")
-            << t + QStringLiteral("?v=1.0&q=Hi%2C%20how%20are%20you%3F&langpair=en%7Czh-CN")
-            << QStringLiteral("Translation from English (en) to Chinese (Simplified) (zh-CN) needs an online "
+            << t + QStringLiteral("?v=1.0&q=Hi%2C%20how%20are%20you%3F&langpair=en%7Cde")
+            << QStringLiteral("Translation from English (en) to German (de) needs an online "
                               "translation service or an offline engine that is not installed");
         QTest::newRow("unknown codes") << t + QStringLiteral("?v=1.0&q=x&langpair=qq%7Czz")
                                        << QStringLiteral("from qq to zz needs");
@@ -277,9 +277,9 @@ private Q_SLOTS:
     {
         QFETCH(int, length);
         const QString text = englishText(length);
-        const Answer form = postForm(*m_http, formBody(QStringLiteral("en"), QStringLiteral("zh-CN"), text));
+        const Answer form = postForm(*m_http, formBody(QStringLiteral("en"), QStringLiteral("de"), text));
         QCOMPARE(form.status, 400);
-        const QString json = translate(text, QStringLiteral("en"), QStringLiteral("zh-CN"))
+        const QString json = translate(text, QStringLiteral("en"), QStringLiteral("de"))
                                  .json()
                                  .value(QLatin1String("responseDetails"))
                                  .toString();

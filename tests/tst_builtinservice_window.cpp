@@ -174,7 +174,7 @@ private Q_SLOTS:
     }
 
     // As a new user finds it, with no settings and no network: a word or a phrase gets its
-    // dictionary entry, whose first line is what the user copies; a sentence is refused.
+    // dictionary entry, whose first line is what the user copies (a sentence gets a gloss, below).
     void wordsFromTheDictionaries_data()
     {
         QTest::addColumn<QString>("text");
@@ -237,16 +237,18 @@ private Q_SLOTS:
         QCOMPARE(ui().CB_Source->currentIndex(), kAutoDetectEntry);
     }
 
-    void chineseSentenceIsStillRefused()
+    // A Chinese sentence, which no installed engine translates, gets a word-by-word gloss,
+    // labelled as one in the pane, with the way to a translation in the status bar.
+    void chineseSentenceGetsAGloss()
     {
         startWindow("");
         translate(u"我们明天去公园散步。"_s, kRowChinese, kRowEnglish);
-        const auto boxes = MessageBoxes::takeCaptured();
-        QCOMPARE(boxes.size(), 1);
-        // In the interface language: whole texts cannot go, words can.
-        QVERIFY2(boxes.first().text.startsWith(u"已安装的引擎只能把中文的单词和短语译成英语，不能翻译整段文本"_s),
-                 qPrintable(boxes.first().text));
-        QVERIFY(ui().mm_des->toPlainText().isEmpty());
+        QVERIFY(MessageBoxes::takeCaptured().isEmpty());
+        QVERIFY2(ui().mm_des->toPlainText().startsWith(u"逐词释义（不是翻译）：\n"_s),
+                 qPrintable(ui().mm_des->toPlainText()));
+        QVERIFY2(ui().mm_des->toPlainText().contains(u"公园  gōng yuán  park\n"_s),
+                 qPrintable(ui().mm_des->toPlainText()));
+        QCOMPARE(m_window->statusPanelText(1), u"逐词释义；要整句翻译，请点“翻译服务”。"_s);
     }
 
     void uncoveredDirectionIsExplained_data()
@@ -259,14 +261,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         startWindow("");
-        translate(text, kRowEnglish, kRowChineseSimplified);
+        translate(text, kRowEnglish, kRowGerman);
         const auto boxes = MessageBoxes::takeCaptured();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Error);
         // The same sentence by either path, without the status of the reply.
-        QVERIFY2(
-            boxes.first().text.startsWith(u"已安装的引擎只能把英语的单词和短语译成中文-简体，不能翻译整段文本；"_s),
-            qPrintable(boxes.first().text));
+        QVERIFY2(boxes.first().text.startsWith(u"已安装的引擎只能把英语的单词和短语译成德语，不能翻译整段文本；"_s),
+                 qPrintable(boxes.first().text));
         QVERIFY2(!boxes.first().text.contains(QLatin1String("400")), qPrintable(boxes.first().text));
     }
 

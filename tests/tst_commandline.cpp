@@ -173,14 +173,13 @@ private Q_SLOTS:
             << QByteArray() << QStringList{u"--translate=Good morning"_s, u"--from=EN"_s, u"--to"_s, u"Es"_s}
             << QByteArray() << 0 << buenosDias << QString();
 
-        const QStringList enToZh{u"--translate"_s, u"Hello, how are you?"_s, u"--from"_s, u"en"_s, u"--to"_s,
-                                 u"zh-CN"_s};
+        const QStringList enToDe{u"--translate"_s, u"Hello, how are you?"_s, u"--from"_s, u"en"_s, u"--to"_s, u"de"_s};
         QTest::newRow("refused, Chinese interface")
-            << QByteArray() << enToZh << QByteArray() << 1 << QByteArray()
-            << u"已安装的引擎只能把英语的单词和短语译成中文-简体，不能翻译整段文本；"_s;
+            << QByteArray() << enToDe << QByteArray() << 1 << QByteArray()
+            << u"已安装的引擎只能把英语的单词和短语译成德语，不能翻译整段文本；"_s;
         QTest::newRow("refused, English interface")
-            << kEnglishInterface << enToZh << QByteArray() << 1 << QByteArray()
-            << u"No installed engine translates texts from ENGLISH into CHINESE_SIMPLIFIED, only single words"_s;
+            << kEnglishInterface << enToDe << QByteArray() << 1 << QByteArray()
+            << u"No installed engine translates texts from ENGLISH into GERMAN, only single words"_s;
 
         const auto bad = [&](const char* name, const QByteArray& settings, const QStringList& arguments,
                              const QByteArray& input, const QString& reason) {

@@ -116,14 +116,14 @@ private Q_SLOTS:
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(reply.arguments().value(0).toString(), QStringLiteral("zh-CN"));
 
-        reply = CallFrom(*m_peer, MethodCall(QStringLiteral("Translate"), {kSentence, "en", "zh"}));
+        reply = CallFrom(*m_peer, MethodCall(QStringLiteral("Translate"), {kSentence, "en", "de"}));
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(reply.errorName(), DesktopBus::refusedError());
         // The same text through the window: its error box says the same sentence.
         Ui::TFrm_Main& ui = m_window->controls();
         ui.mm_Source->setPlainText(kSentence);
         ui.CB_Source->setCurrentIndex(LastSourceEntryWithCode(*ui.CB_Source, QStringLiteral("en")));
-        ui.CB_Des->setCurrentIndex(TargetEntryWithCode(*ui.CB_Des, QStringLiteral("zh")));
+        ui.CB_Des->setCurrentIndex(TargetEntryWithCode(*ui.CB_Des, QStringLiteral("de")));
         m_window->btn_TranslateClick();
         const QList<MessageBoxes::Shown> boxes = MessageBoxes::takeCaptured();
         QCOMPARE(boxes.size(), 1);

@@ -30,11 +30,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRowChineseSimplified = 3;
 constexpr int kRowEnglish = 10;
+constexpr int kRowGerman = 14;
 
 const QByteArray kLanguages = "[{\"code\":\"en\",\"name\":\"English\",\"targets\":[\"en\",\"zh\"]},"
-                              "{\"code\":\"zh\",\"name\":\"Chinese\",\"targets\":[\"en\",\"zh\"]}]";
+                              "{\"code\":\"zh\",\"name\":\"Chinese\",\"targets\":[\"en\",\"zh\"]},"
+                              "{\"code\":\"de\",\"name\":\"German\",\"targets\":[\"en\"]}]";
 
 QByteArray translated(const QString& text)
 {
@@ -52,10 +53,12 @@ void serveLibreTranslate(FakeHttpServer& server, const QList<FakeHttpServer::Rep
         server.enqueue(reply);
 }
 
-void translateChineseSentence(TFrm_Main& window, const QString& text)
+// German into English: a sentence no installed engine translates (the German dictionary
+// takes single words only), so the window offers to set up an online engine.
+void translateGermanSentence(TFrm_Main& window, const QString& text)
 {
     Ui::TFrm_Main& ui = window.controls();
-    ui.CB_Source->setCurrentIndex(kRowChineseSimplified + kFirstSourceLanguage);
+    ui.CB_Source->setCurrentIndex(kRowGerman + kFirstSourceLanguage);
     ui.CB_Des->setCurrentIndex(kRowEnglish);
     ui.mm_Source->setPlainText(text);
     ui.btn_Translate->click();
@@ -192,7 +195,7 @@ private Q_SLOTS:
         serveLibreTranslate(server, {FakeHttpServer::json(translated(u"你好"_s))});
         serveLibreTranslate(server, {FakeHttpServer::json(translated(u"My mouse is broken."_s))});
         StartMainWindow(m_window);
-        translateChineseSentence(*m_window, u"我的鼠标坏了。"_s);
+        translateGermanSentence(*m_window, u"Meine Maus ist kaputt."_s);
         QCOMPARE(MessageBoxes::takeCaptured().size(), 1); // refused: no engine covers it offline
         QVERIFY(server.requests().isEmpty());
 
@@ -220,7 +223,7 @@ private Q_SLOTS:
         QVERIFY2(file.contains("OnlineEngine=libretranslate"), file.constData());
         QVERIFY2(file.contains(QByteArray("UpstreamUrl=" + address.toUtf8())), file.constData());
 
-        translateChineseSentence(*m_window, u"我的鼠标坏了。"_s);
+        translateGermanSentence(*m_window, u"Meine Maus ist kaputt."_s);
         QCOMPARE(m_window->controls().mm_des->toPlainText(), u"My mouse is broken.\n"_s);
 
         // The next start shows the choice.
@@ -251,9 +254,9 @@ private Q_SLOTS:
         // The engines' own addresses are settings the dialog does not show.
         StartMainWindow(m_window, "[Services]\nMyMemoryAddress=" + address + "\nDeepLAddress=" + address +
                                       "\nDeepLFreeAddress=" + address + "\nBaiduAddress=" + address + "\n");
-        const QString sentence = u"我的鼠标坏了。\n键盘也坏了。"_s;
+        const QString sentence = u"Meine Maus ist kaputt.\nDie Tastatur auch."_s;
         MessageBoxes::setCapturedChoice(1); // the user takes the offer of the dialog (after MyMemory's)
-        DriveModal<TranslationServicesDialog>([&] { translateChineseSentence(*m_window, sentence); },
+        DriveModal<TranslationServicesDialog>([&] { translateGermanSentence(*m_window, sentence); },
                                               [&](TranslationServicesDialog& dialog) {
                                                   auto& ui = dialog.controls();
                                                   QVERIFY(engine.server().requests().isEmpty());
@@ -289,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(!boxes.first().action.isEmpty());
         MessageBoxes::setCapturedAnswer(false);
 
-        translateChineseSentence(*m_window, sentence);
+        translateGermanSentence(*m_window, sentence);
         QCOMPARE(m_window->controls().mm_des->toPlainText(), FakeOnlineEngine::FakeTranslation(sentence) + u'\n');
         const QByteArray file = ReadBytes(SettingsFilePath());
         if (!reach.secret.isEmpty())
@@ -304,9 +307,9 @@ private Q_SLOTS:
         FakeOnlineEngine engine(OnlineEngineKind::MyMemory);
         const QByteArray address = engine.settings().address.toString().toUtf8();
         StartMainWindow(m_window, "[Services]\nMyMemoryAddress=" + address + "\n");
-        const QString sentence = u"我的鼠标坏了。"_s;
+        const QString sentence = u"Meine Maus ist kaputt."_s;
         MessageBoxes::setCapturedChoice(0);
-        translateChineseSentence(*m_window, sentence);
+        translateGermanSentence(*m_window, sentence);
         MessageBoxes::setCapturedChoice(-1);
         QTRY_COMPARE(m_window->controls().mm_des->toPlainText(), FakeOnlineEngine::FakeTranslation(sentence) + u'\n');
         const QList<MessageBoxes::Shown> boxes = MessageBoxes::takeCaptured();

@@ -574,6 +574,14 @@
         <source>Set up online translation…</source>
         <translation>设置在线翻译…</translation>
     </message>
+    <message>
+        <source>Word by word, not a translation:</source>
+        <translation>逐词释义（不是翻译）：</translation>
+    </message>
+    <message>
+        <source>A word-by-word gloss; for a translation, click %1.</source>
+        <translation>逐词释义；要整句翻译，请点“%1”。</translation>
+    </message>
 </context>
 <context>
     <name>PlainService</name>

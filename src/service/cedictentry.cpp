@@ -91,14 +91,6 @@ struct CedictEntry
 // Longer senses explain rather than translate: they do not make line 1.
 constexpr qsizetype kLongestEquivalent = 40;
 
-bool isReferenceSense(const QString& sense)
-{
-    static const char* const starts[] = {"surname ",     "variant of ", "old variant of ",   "see ",
-                                         "also written", "used in ",    "erhua variant of ", "CL:"};
-    return std::any_of(std::begin(starts), std::end(starts),
-                       [&sense](const char* start) { return sense.startsWith(QLatin1String(start)); });
-}
-
 // What a user copies: a sense without its leading remark ("(coll.) to beat" -> "to beat").
 QString shortEquivalent(const QString& sense)
 {
@@ -108,6 +100,14 @@ QString shortEquivalent(const QString& sense)
 }
 
 } // namespace
+
+bool IsCedictReferenceSense(const QString& sense)
+{
+    static const char* const starts[] = {"surname ",     "variant of ", "old variant of ",   "see ",
+                                         "also written", "used in ",    "erhua variant of ", "CL:"};
+    return std::any_of(std::begin(starts), std::end(starts),
+                       [&sense](const char* start) { return sense.startsWith(QLatin1String(start)); });
+}
 
 QString PinyinWithToneMarks(const QString& numbered)
 {
@@ -149,7 +149,7 @@ std::vector<CedictEntry> cedictEntries(const QList<DictionaryRecord>& records, b
     // before dá "dozen"); the others follow in the dictionary's order.
     auto usable = [](const CedictEntry& entry) {
         return std::count_if(entry.senses.begin(), entry.senses.end(),
-                             [](const QString& sense) { return !isReferenceSense(sense); });
+                             [](const QString& sense) { return !IsCedictReferenceSense(sense); });
     };
     const auto lead = std::max_element(entries.begin(), entries.end(),
                                        [&usable](const auto& a, const auto& b) { return usable(a) < usable(b); });
@@ -162,7 +162,7 @@ std::vector<CedictEntry> cedictEntries(const QList<DictionaryRecord>& records, b
 // explanation (打: "to hit; to strike", not the note on light verbs before it).
 QString equivalentOf(const CedictEntry& first)
 {
-    const auto usableSense = [](const QString& sense) { return !isReferenceSense(sense); };
+    const auto usableSense = [](const QString& sense) { return !IsCedictReferenceSense(sense); };
     const auto shortSense = [&](const QString& sense) {
         return usableSense(sense) && shortEquivalent(sense).size() <= kLongestEquivalent;
     };

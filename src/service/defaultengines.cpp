@@ -4,6 +4,7 @@
 #include "service/cld2detector.h"
 #include "service/dictionaryengine.h"
 #include "service/engines.h"
+#include "service/glossengine.h"
 #include "service/openccengine.h"
 
 std::unique_ptr<ServiceEngines> ServiceEngines::createDefault(std::optional<std::chrono::milliseconds> offlineIdle)
@@ -21,5 +22,8 @@ std::unique_ptr<ServiceEngines> ServiceEngines::createDefault(std::optional<std:
     if (offlineIdle)
         apertium.idleStop = *offlineIdle;
     engines->addTranslationEngine(std::make_unique<ApertiumEngine>(apertium));
+    // What no engine, offline or online, translates between Chinese and English gets a
+    // word-by-word gloss instead of a refusal.
+    engines->setGlossEngine(std::make_shared<GlossEngine>(shelf, opencc));
     return engines;
 }

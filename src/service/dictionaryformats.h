@@ -36,6 +36,9 @@ inline QStringList FieldLines(const QString& field)
 // marks ("nǐ hǎo", "nǚ", "ma"); what is not a numbered syllable stays as it is.
 QString PinyinWithToneMarks(const QString& numbered);
 
+// Whether a CC-CEDICT sense only points elsewhere or names a surname ("variant of ...",
+// "see ...", "surname Li", "CL:..."): a better sense goes before it where there is one.
+bool IsCedictReferenceSense(const QString& sense);
 // CC-CEDICT: every record filed under the looked-up text; cross references and
 // classifiers are written in the script of the source (traditional for zh-TW).
 DictionaryEntry CcCedictEntry(const QList<DictionaryRecord>& records, const QString& lookedUp, bool traditional);

@@ -154,6 +154,10 @@ public:
     // The first engine that takes the text in the direction (none when none does). Throws
     // EngineError (a dictionary that turns out broken).
     EngineChoice choose(const QString& text, const QString& sourceCode, const QString& targetCode) const;
+    // The engine that answers, without translating it, a text no engine takes: a
+    // word-by-word gloss (nullptr: none). The protocol asks it after every other.
+    void setGlossEngine(std::shared_ptr<TranslationEngine> engine) { m_gloss = std::move(engine); }
+    const std::shared_ptr<TranslationEngine>& glossEngine() const { return m_gloss; }
     // The offline detector (nullptr: none installed).
     LanguageDetector* detector() const { return m_detector.get(); }
     // The offline detector's answer; the online engine's when the offline one is unsure
@@ -166,7 +170,8 @@ public:
     QStringList wordAndPhraseDirections() const;
 
     // The engines installed with the program: the dictionaries, Chinese script
-    // conversion, the offline translation pairs installed on the machine, and detection.
+    // conversion, the offline translation pairs installed on the machine, detection, and
+    // the word-by-word gloss between Chinese and English.
     // offlineIdle: how long an offline pair's programs run without a request (zero: as
     // long as the engines; nothing: the pairs' own default).
     static std::unique_ptr<ServiceEngines>
@@ -179,4 +184,5 @@ private:
     std::unique_ptr<LanguageDetector> m_detector;
     mutable std::mutex m_onlineMutex;
     std::shared_ptr<TranslationEngine> m_online;
+    std::shared_ptr<TranslationEngine> m_gloss;
 };

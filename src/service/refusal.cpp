@@ -71,7 +71,7 @@ QJsonObject ServiceOutcome::toJson() const
         object.insert(QLatin1String("engineName"), engineName);
     if (online)
         object.insert(QLatin1String("online"), true);
-    if (refusal == RefusalReason::UncoveredDirection) {
+    if (refusal == RefusalReason::UncoveredDirection || !offlineTargets.isEmpty() || !wordTargets.isEmpty()) {
         object.insert(QLatin1String("offlineTargets"), toArray(offlineTargets));
         object.insert(QLatin1String("wordTargets"), toArray(wordTargets));
     }

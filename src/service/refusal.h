@@ -40,13 +40,17 @@ struct ServiceOutcome
     std::optional<RefusalReason> refusal; // nothing: translated
     // The engine that answered or refused: "dictionary", "opencc", "apertium",
     // "libretranslate", "mymemory", "deepl", "baidu"; "none" when the text came back as
-    // it was (the same language on both sides). Empty when no engine was involved.
+    // it was (the same language on both sides); "gloss" for a word-by-word gloss, which is
+    // no translation but what the service gives where it has none. Empty when no engine
+    // was involved.
     QString engine;
-    QString engineName;         // how messages name it: "DeepL API", an online server's address
-    QStringList offlineTargets; // uncovered-direction: targets the offline engines take any text to
-    QStringList wordTargets;    // uncovered-direction: targets for words and phrases only (dictionaries)
-    QString detectedLanguage;   // language-mismatch: the language the text is in
-    bool online = false;        // the engine is off the machine: messages name it by engineName
+    QString engineName; // how messages name it: "DeepL API", an online server's address
+    // uncovered-direction, and a gloss in its place: targets the offline engines take any
+    // text to, and targets for words and phrases only (dictionaries)
+    QStringList offlineTargets;
+    QStringList wordTargets;
+    QString detectedLanguage; // language-mismatch: the language the text is in
+    bool online = false;      // the engine is off the machine: messages name it by engineName
     // The direction taken when the text's language was found by the service (source
     // "auto"): the catalogue codes it went from and to. Empty for a direction given.
     QString source;

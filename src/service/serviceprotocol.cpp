@@ -133,6 +133,24 @@ std::optional<TextTranslation> letterMismatch(const PreparedRequest& prepared)
     return mismatch;
 }
 
+// What the refusal of an uncovered direction tells, so that a client can offer to set up
+// an engine: where the offline engines take any text, and where words only.
+void addUncoveredTargets(ServiceOutcome& outcome, const ServiceEngines& engines, const QString& source)
+{
+    outcome.offlineTargets = TargetsFrom(engines.directions(), source);
+    outcome.wordTargets = TargetsFrom(engines.wordAndPhraseDirections(), source);
+}
+
+// A text no engine takes: the gloss of its words, where there is one.
+EngineChoice glossChoice(const PreparedRequest& prepared, const ServiceEngines& engines)
+{
+    const std::shared_ptr<TranslationEngine>& gloss = engines.glossEngine();
+    if (!gloss)
+        return {};
+    EngineOffer offered = gloss->offer(prepared.text, prepared.source, prepared.target);
+    return offered.takes ? EngineChoice{gloss, std::move(offered.answer)} : EngineChoice{};
+}
+
 // Chooses the engine for the text once: what needs no engine, or none will take, is
 // settled here.
 void chooseEngine(PreparedRequest& prepared, const ServiceEngines& engines)
@@ -160,21 +178,23 @@ void chooseEngine(PreparedRequest& prepared, const ServiceEngines& engines)
     }
     try {
         prepared.choice = engines.choose(prepared.text, source, target);
+        if (!prepared.choice.engine && !prepared.automatic) {
+            // A text in another language than its source is told so, not glossed.
+            if (std::optional<TextTranslation> mismatch = letterMismatch(prepared)) {
+                prepared.settled = std::move(*mismatch);
+                return;
+            }
+        }
+        if (!prepared.choice.engine)
+            prepared.choice = glossChoice(prepared, engines);
     } catch (const EngineError& e) {
         prepared.settled = engineFailure(e, false);
         return;
     }
-    if (!prepared.choice.engine && !prepared.automatic) {
-        if (std::optional<TextTranslation> mismatch = letterMismatch(prepared)) {
-            prepared.settled = std::move(*mismatch);
-            return;
-        }
-    }
     if (!prepared.choice.engine) {
         TextTranslation uncovered =
             refusal(RefusalReason::UncoveredDirection, UncoveredDirectionReason(source, target));
-        uncovered.outcome.offlineTargets = TargetsFrom(engines.directions(), source);
-        uncovered.outcome.wordTargets = TargetsFrom(engines.wordAndPhraseDirections(), source);
+        addUncoveredTargets(uncovered.outcome, engines, source);
         prepared.settled = std::move(uncovered);
     }
 }
@@ -210,6 +230,9 @@ TextTranslation translateChosen(const PreparedRequest& prepared, const ServiceEn
         done.outcome.engine = engine.id();
         done.outcome.engineName = engine.displayName();
         done.outcome.online = engine.isOnline();
+        // A gloss stands in for a translation that needs an engine: the client may offer one.
+        if (prepared.choice.engine == engines.glossEngine())
+            addUncoveredTargets(done.outcome, engines, prepared.source);
         return done;
     } catch (const EngineError& e) {
         return engineFailure(e, engine.isOnline());

@@ -24,3 +24,7 @@ inline constexpr char kPlainTranslatePath[] = "/tramlex/v1/translate";
 inline constexpr char kPlainDetectPath[] = "/tramlex/v1/detect";
 inline constexpr char kPlainRequestType[] = "application/json";
 inline constexpr char kPlainAnswerType[] = "application/x-ndjson";
+
+// How the outcome names the word-by-word gloss that stands in for a translation no engine
+// gives (see ServiceOutcome::engine).
+inline constexpr char kGlossEngineId[] = "gloss";

@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "core/errors.h"
+#include "service/servicewire.h"
 #include "settings/inifile.h"
 #include "shell/errorreport.h"
 #include "shell/languagelists.h"
@@ -94,6 +95,10 @@ PaneTranslation::Step PaneTranslation::translateOnce()
         return askNextStep(refusal);
     }
     ui.mm_des->clear(); // the whole answer takes the place of its parts
+    // A gloss says what it is, in the pane too, where it may be copied from.
+    const bool gloss = m_window.session().client().lastAnswer() == QLatin1String(kGlossEngineId);
+    if (gloss)
+        AppendLine(*ui.mm_des, tr("Word by word, not a translation:"));
     AppendLine(*ui.mm_des, translation);
     m_window.recordTranslation(text, translation);
     if (ui.cb_Scoll->isChecked())
@@ -185,6 +190,11 @@ void PaneTranslation::translateWithoutAccount()
 
 QString PaneTranslation::doneText(const Direction& chosen, const Direction& taken) const
 {
+    if (m_window.session().client().lastAnswer() == QLatin1String(kGlossEngineId)) {
+        // The offer of a whole translation, pointing at the button beside the panel.
+        return tr("A word-by-word gloss; for a translation, click %1.")
+            .arg(m_window.controls().btn_services->text().remove(u'&'));
+    }
     const QString& done = m_window.texts().TxtTranslateDone;
     if (!IsAutomaticSource(chosen.source))
         return done;
