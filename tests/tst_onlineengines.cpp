@@ -18,7 +18,7 @@ namespace {
 
 using Kind = OnlineEngineKind;
 
-const QList<Kind> kEngines{Kind::LibreTranslate, Kind::MyMemory, Kind::DeepL, Kind::Baidu};
+const QList<Kind> kEngines{Kind::LibreTranslate, Kind::MyMemory, Kind::DeepL, Kind::Baidu, Kind::ModelServer};
 
 const char* nameOf(Kind kind)
 {
@@ -31,6 +31,8 @@ const char* nameOf(Kind kind)
         return "DeepL";
     case Kind::Baidu:
         return "Baidu";
+    case Kind::ModelServer:
+        return "model server";
     case Kind::None:
         break;
     }
@@ -64,6 +66,60 @@ Q_DECLARE_METATYPE(OnlineEngineKind)
 Q_DECLARE_METATYPE(RefusalReason)
 Q_DECLARE_METATYPE(Cause)
 
+namespace {
+
+// A row of refusals_data: the engine answers the translation with this reply.
+void addReplyRow(Kind kind, const char* name, int status, const QByteArray& body, RefusalReason reason)
+{
+    QTest::addRow("%s: %s", nameOf(kind), name) << kind << Cause::Reply << status << body << reason;
+}
+
+// Model servers' refusals, in OpenAI's, Ollama's, vLLM's and DeepSeek's words, in a reply
+// or amid a stream.
+void modelServerRefusals()
+{
+    using R = RefusalReason;
+    const auto reply = [](const char* name, int status, const QByteArray& body, R reason) {
+        addReplyRow(Kind::ModelServer, name, status, body, reason);
+    };
+    reply("key refused", 401,
+          "{\"error\":{\"message\":\"Incorrect API key provided: $SECRET\",\"type\":\"invalid_request_error\","
+          "\"code\":\"invalid_api_key\"}}",
+          R::InvalidKey);
+    reply("model not pulled", 404,
+          "{\"error\":{\"message\":\"model \\\"qwen2.5:7b-instruct\\\" not found, try pulling it first\","
+          "\"type\":\"api_error\"}}",
+          R::Failed);
+    reply("model not served", 404,
+          "{\"object\":\"error\",\"message\":\"The model `qwen2.5:7b-instruct` does not exist.\","
+          "\"type\":\"NotFoundError\",\"code\":404}",
+          R::Failed);
+    reply("not the API's address", 404, "404 page not found", R::Failed);
+    reply("slow down", 429,
+          "{\"error\":{\"message\":\"Rate limit reached for requests\",\"type\":\"requests\","
+          "\"code\":\"rate_limit_exceeded\"}}",
+          R::RateLimited);
+    reply("quota spent", 429,
+          "{\"error\":{\"message\":\"You exceeded your current quota\",\"type\":\"insufficient_quota\","
+          "\"code\":\"insufficient_quota\"}}",
+          R::QuotaExhausted);
+    reply("balance spent", 402, "{\"error\":{\"message\":\"Insufficient Balance\"}}", R::QuotaExhausted);
+    reply("context too small", 400,
+          "{\"error\":{\"message\":\"This model's maximum context length is 512 tokens\","
+          "\"code\":\"context_length_exceeded\"}}",
+          R::TextTooLong);
+    reply("server error", 500, "{\"error\":{\"message\":\"llama runner process has terminated\"}}", R::EngineFailed);
+    reply("error amid the stream", 200,
+          "data: {\"choices\":[{\"delta\":{\"content\":\"Hal\"}}]}\n\n"
+          "data: {\"error\":{\"message\":\"Internal error with $SECRET\",\"type\":\"server_error\"}}\n\n",
+          R::EngineFailed);
+    reply("stream without its end", 200, "data: {\"choices\":[{\"delta\":{\"content\":\"Hal\"}}]}\n\n",
+          R::EngineFailed);
+    reply("no choices", 200, "{\"id\":\"chatcmpl-1\",\"choices\":[]}", R::EngineFailed);
+}
+
+} // namespace
+
 class TestOnlineEngines : public QObject
 {
     Q_OBJECT
@@ -96,11 +152,13 @@ private Q_SLOTS:
 
             QVERIFY2(!type.addressKey.isEmpty(), row);
             QCOMPARE(type.accountKey.isEmpty(), type.account == Need::None);
+            QCOMPARE(type.modelKey.isEmpty(), type.model == Need::None);
             QCOMPARE(type.secretKey.isEmpty(), type.secret == Need::None);
             QCOMPARE(type.keyringEntry.isEmpty(), type.secret == Need::None);
             QCOMPARE(type.freeAddressKey.isEmpty(), type.freeAddress.isEmpty());
             QCOMPARE(type.freeKeySuffix.isEmpty(), type.freeAddress.isEmpty());
-            for (QLatin1String key : {type.addressKey, type.freeAddressKey, type.accountKey, type.secretKey})
+            for (QLatin1String key :
+                 {type.addressKey, type.freeAddressKey, type.accountKey, type.modelKey, type.secretKey})
                 QVERIFY2(once(keys, key), qPrintable(key));
             // A secret takes its entry and the entry's "-2" in turn.
             if (!type.keyringEntry.isEmpty()) {
@@ -110,6 +168,7 @@ private Q_SLOTS:
             QVERIFY2(type.name && QByteArray(type.name).contains("%1") == type.namedByAddress(), row);
             QVERIFY2(!type.namedByAddress() || type.enterAddress, row);
             QVERIFY2(type.account != Need::Required || type.enterAccount, row);
+            QVERIFY2(type.model != Need::Required || type.enterModel, row);
             QVERIFY2(type.secret != Need::Required || type.enterSecret, row);
 
             OnlineEngineSettings settings;
@@ -127,7 +186,8 @@ private Q_SLOTS:
 
     // Texts with line breaks and blanks around them come back line for line, in the
     // engine's codes for the direction; a text over the engine's limit goes in pieces
-    // that each keep to it (the fakes refuse any that does not) and comes back whole.
+    // that each keep to it (the fakes refuse any that does not) and comes back whole. The
+    // parts handed out on the way join to the translation.
     void translates_data()
     {
         QTest::addColumn<Kind>("kind");
@@ -143,17 +203,25 @@ private Q_SLOTS:
             {Kind::MyMemory, {{u"zh-CN"_s, u"en"_s}, {u"en"_s, u"zh-TW"_s}}},
             {Kind::DeepL, {{u"ZH"_s, u"EN-US"_s}, {u"EN"_s, u"ZH-HANT"_s}}},
             {Kind::Baidu, {{u"zh"_s, u"en"_s}, {u"en"_s, u"cht"_s}}},
+            // The instruction's names; "zh" is Chinese in either script.
+            {Kind::ModelServer,
+             {{u"Chinese (Simplified)"_s, u"English"_s},
+              {u"English"_s, u"Chinese (Traditional)"_s},
+              {u"Chinese"_s, u"English"_s}}},
         };
-        const QHash<Kind, int> longLines{
-            {Kind::LibreTranslate, 60}, {Kind::MyMemory, 12}, {Kind::DeepL, 1500}, {Kind::Baidu, 150}};
+        const QHash<Kind, int> longLines{{Kind::LibreTranslate, 60},
+                                         {Kind::MyMemory, 12},
+                                         {Kind::DeepL, 1500},
+                                         {Kind::Baidu, 150},
+                                         {Kind::ModelServer, 60}};
         for (Kind kind : kEngines) {
             const QString target = kind == Kind::LibreTranslate ? u"zh-CN"_s : u"zh-TW"_s;
             QTest::addRow("%s: Chinese", nameOf(kind))
                 << kind << chinese << u"zh-CN"_s << u"en"_s << codes[kind][0] << false;
             QTest::addRow("%s: English", nameOf(kind))
                 << kind << english << u"en"_s << target << codes[kind][1] << false;
-            QTest::addRow("%s: long text", nameOf(kind))
-                << kind << longText(longLines[kind]) << u"zh"_s << u"en"_s << codes[kind][0] << true;
+            QTest::addRow("%s: long text", nameOf(kind)) << kind << longText(longLines[kind]) << u"zh"_s << u"en"_s
+                                                         << codes[kind].value(2, codes[kind][0]) << true;
         }
     }
     void translates()
@@ -168,12 +236,15 @@ private Q_SLOTS:
         const auto engine = CreateOnlineEngine(fake.settings());
         QVERIFY(engine->covers(source, target));
         QString translation;
+        QStringList parts;
         try {
-            translation = engine->translate(text, source, target);
+            translation =
+                engine->translate(text, source, target, [&parts](const QString& part) { parts.append(part); });
         } catch (const EngineError& e) {
             QFAIL(qPrintable(e.message()));
         }
         QCOMPARE(translation, FakeOnlineEngine::FakeTranslation(text));
+        QCOMPARE(parts.join(QString()), translation); // handed out as they came, in order
         QCOMPARE((QStringList{fake.lastSource(), fake.lastTarget()}), engineDirection);
         QCOMPARE(fake.texts().size() > 1, inPieces);
         if (inPieces)
@@ -188,9 +259,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<RefusalReason>("reason");
         using R = RefusalReason;
-        const auto reply = [](Kind kind, const char* name, int status, const QByteArray& body, R reason) {
-            QTest::addRow("%s: %s", nameOf(kind), name) << kind << Cause::Reply << status << body << reason;
-        };
+        const auto reply = addReplyRow;
         const auto cause = [](Kind kind, const char* name, Cause cause, R reason) {
             QTest::addRow("%s: %s", nameOf(kind), name) << kind << cause << 0 << QByteArray() << reason;
         };
@@ -252,6 +321,7 @@ private Q_SLOTS:
         baidu("90107", R::Failed);
         reply(bd, "error code as a number", 200, "{\"error_code\":54004,\"error_msg\":\"No money\"}",
               R::QuotaExhausted);
+        modelServerRefusals();
     }
     void refusals()
     {

@@ -145,6 +145,7 @@ private Q_SLOTS:
         online.address = QUrl(u"https://api.deepl.example/v2"_s);
         online.freeAddress = QUrl(u"https://api-free.deepl.example/v2"_s);
         online.account = u"帐户"_s;
+        online.model = u"qwen2.5:7b-instruct"_s;
         online.secret = u"key \"with\" quotes\nand a line\u2028break"_s;
         online.proxy = ProxyAddress{u"proxy.example"_s, 3128, u"user"_s, u"p\"w"_s};
         online.timeoutMs = 12000;
@@ -167,6 +168,7 @@ private Q_SLOTS:
         const std::optional<ServiceControlMessage> read = ServiceControlMessage::fromLine(messages.at(1).toLine());
         QCOMPARE(read->online.secret, online.secret);
         QCOMPARE(read->online.proxy, online.proxy);
+        QCOMPARE(read->online.model, online.model);
         QVERIFY(read->secretExpected);
 
         for (const QByteArray& line :

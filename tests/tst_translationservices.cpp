@@ -19,8 +19,10 @@
 #include "ui_translationservices.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,6 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kRowChinese = 2;
 constexpr int kRowEnglish = 10;
 constexpr int kRowGerman = 14;
 
@@ -59,6 +62,17 @@ void translateGermanSentence(TFrm_Main& window, const QString& text)
 {
     Ui::TFrm_Main& ui = window.controls();
     ui.CB_Source->setCurrentIndex(kRowGerman + kFirstSourceLanguage);
+    ui.CB_Des->setCurrentIndex(kRowEnglish);
+    ui.mm_Source->setPlainText(text);
+    ui.btn_Translate->click();
+}
+
+// Chinese into English: a sentence, which an online engine, once chosen, translates
+// (without one it gets a word-by-word gloss).
+void translateChineseSentence(TFrm_Main& window, const QString& text)
+{
+    Ui::TFrm_Main& ui = window.controls();
+    ui.CB_Source->setCurrentIndex(kRowChinese + kFirstSourceLanguage);
     ui.CB_Des->setCurrentIndex(kRowEnglish);
     ui.mm_Source->setPlainText(text);
     ui.btn_Translate->click();
@@ -111,15 +125,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("model");
         QTest::addColumn<QByteArray>("expectedLine");
         QTest::newRow("LibreTranslate") << u"libretranslate"_s << u"https://lt.example.org"_s << QString()
-                                        << u"lt-Secret-1"_s << QByteArray("UpstreamUrl=https://lt.example.org");
-        QTest::newRow("MyMemory") << u"mymemory"_s << QString() << u"me@example.org"_s << QString()
+                                        << u"lt-Secret-1"_s << QString()
+                                        << QByteArray("UpstreamUrl=https://lt.example.org");
+        QTest::newRow("MyMemory") << u"mymemory"_s << QString() << u"me@example.org"_s << QString() << QString()
                                   << QByteArray("MyMemoryEmail=me@example.org");
-        QTest::newRow("DeepL") << u"deepl"_s << QString() << QString() << u"dl-Secret-2:fx"_s
+        QTest::newRow("DeepL") << u"deepl"_s << QString() << QString() << u"dl-Secret-2:fx"_s << QString()
                                << QByteArray("DeepLApiKey=keyring:tramlex/deepl-api-key");
-        QTest::newRow("Baidu") << u"baidu"_s << QString() << u"20240001"_s << u"bd-Secret-3"_s
+        QTest::newRow("Baidu") << u"baidu"_s << QString() << u"20240001"_s << u"bd-Secret-3"_s << QString()
                                << QByteArray("BaiduAppId=20240001");
+        QTest::newRow("model server") << u"modelserver"_s << u"https://api.deepseek.com"_s << QString()
+                                      << u"sk-Secret-4"_s << u"deepseek-chat"_s
+                                      << QByteArray("ModelServerModel=deepseek-chat");
+        QTest::newRow("model server without a key")
+            << u"modelserver"_s << u"http://127.0.0.1:11434/v1"_s << QString() << QString() << u"qwen2.5:7b"_s
+            << QByteArray("ModelServerUrl=http://127.0.0.1:11434/v1");
     }
     void choiceStoredWithEveryOtherLineKept()
     {
@@ -127,10 +149,11 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, account);
         QFETCH(QString, secret);
+        QFETCH(QString, model);
         QFETCH(QByteArray, expectedLine);
         const QByteArray before = "; mine\r\n[ProxyInfo]\r\nIsProxy=0\r\n[Services]\r\nRequestTimeoutMs=9000\r\n";
         WriteSettingsFile(before);
-        const OnlineEngineChoice choice{engine, address, {}, account, secret};
+        const OnlineEngineChoice choice{engine, address, {}, account, secret, model};
         WriteOnlineEngine(SettingsFilePath(), choice);
 
         const QByteArray after = ReadBytes(SettingsFilePath());
@@ -176,8 +199,9 @@ private Q_SLOTS:
                     QVERIFY(edits.isEmpty());
                     continue;
                 }
-                const qsizetype values =
-                    int(type->namedByAddress()) + int(type->account != Need::None) + int(type->secret != Need::None);
+                // (An editable box holds an edit of its own.)
+                const qsizetype values = int(type->namedByAddress()) + int(type->account != Need::None) +
+                                         int(type->model != Need::None) + int(type->secret != Need::None);
                 QCOMPARE(edits.size(), values);
                 QCOMPARE(hidden, type->secret != Need::None ? 1 : 0);
             }
@@ -235,6 +259,66 @@ private Q_SLOTS:
         });
     }
 
+    // The model server's page: the models the server lists fill the box once the address is
+    // entered, one is chosen there, Test and OK as for the others (the key into the
+    // keyring), and the next sentence goes to that model. A server on this computer is said
+    // to keep the texts on it.
+    void modelServerFromTheDialog()
+    {
+        FakeOnlineEngine server(OnlineEngineKind::ModelServer);
+        const OnlineEngineSettings reach = server.settings();
+        const QString address = reach.address.toString();
+        StartMainWindow(m_window);
+        withServicesDialog(*m_window, [&](TranslationServicesDialog& dialog) {
+            auto& ui = dialog.controls();
+            ui.rb_ModelServer->click();
+            QCOMPARE(ui.stk_Fields->currentWidget(), ui.page_ModelServer);
+            QVERIFY2(ui.lbl_MsHint->text().contains(QLocale().toString(kModelServerPieceChars)),
+                     qPrintable(ui.lbl_MsHint->text()));
+            QVERIFY(server.server().requests().isEmpty());
+
+            // Nothing there: said, and the box stays open for a name typed in.
+            QSignalSpy listed(&dialog, &TranslationServicesDialog::modelsListed);
+            ui.edt_MsAddress->setText(u"http://127.0.0.1:%1/v1"_s.arg(ClosedLoopbackPort()));
+            QTest::keyClick(ui.edt_MsAddress, Qt::Key_Return);
+            QVERIFY(listed.wait(10000));
+            QVERIFY2(ui.lbl_MsModels->text().startsWith(u"服务器未列出其模型"_s), qPrintable(ui.lbl_MsModels->text()));
+            QVERIFY(ui.cmb_MsModel->isEditable() && ui.cmb_MsModel->count() == 0);
+
+            ui.edt_MsAddress->setText(address);
+            QTest::keyClick(ui.edt_MsAddress, Qt::Key_Return);
+            QVERIFY(listed.wait(10000));
+            QStringList models;
+            for (int i = 0; i < ui.cmb_MsModel->count(); ++i)
+                models.append(ui.cmb_MsModel->itemText(i));
+            QCOMPARE(models, (QStringList{u"llama3.2:3b"_s, u"qwen2.5:7b-instruct"_s}));
+            QCOMPARE(ui.cmb_MsModel->currentText(), models.first()); // none typed yet
+            QTest::keyClick(ui.cmb_MsModel, Qt::Key_Down);
+            QCOMPARE(ui.cmb_MsModel->currentText(), FakeOnlineEngine::Model());
+            ui.edt_MsKey->setText(reach.secret);
+            QVERIFY2(ui.lbl_Where->text().contains(address) && ui.lbl_Where->text().contains(u"运行在本机上"_s),
+                     qPrintable(ui.lbl_Where->text()));
+
+            const QString answer = runTest(dialog);
+            QVERIFY2(answer.startsWith(u"测试成功"_s) && answer.contains(u"<hello>"_s), qPrintable(answer));
+            QTest::mouseClick(ui.btn_ok, Qt::LeftButton);
+        });
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 1); // stored
+        const QByteArray file = ReadBytes(SettingsFilePath());
+        for (const QByteArray& line :
+             {QByteArray("OnlineEngine=modelserver"), QByteArray("ModelServerUrl=" + address.toUtf8()),
+              QByteArray("ModelServerModel=qwen2.5:7b-instruct"),
+              QByteArray("ModelServerApiKey=keyring:tramlex/modelserver-api-key")})
+            QVERIFY2(file.contains(line), file.constData());
+        QVERIFY2(!file.contains(reach.secret.toUtf8()), file.constData());
+        QCOMPARE(Keyring::Read(u"modelserver-api-key"_s), std::optional<QString>(reach.secret));
+
+        translateChineseSentence(*m_window, u"今天天气很好。"_s);
+        QCOMPARE(m_window->controls().mm_des->toPlainText(), u"<今天天气很好。>\n"_s);
+        const QJsonObject request = QJsonDocument::fromJson(server.server().requests().last().body).object();
+        QCOMPARE(request.value(u"model"_s).toString(), FakeOnlineEngine::Model());
+    }
+
     // Every engine from the refusal's own button: nothing reaches the engine before it is
     // chosen; once chosen, the next sentence is translated there, in both directions.
     void everyEngineFromTheRefusal_data()
@@ -244,6 +328,7 @@ private Q_SLOTS:
         QTest::newRow("MyMemory") << int(OnlineEngineKind::MyMemory);
         QTest::newRow("DeepL") << int(OnlineEngineKind::DeepL);
         QTest::newRow("Baidu") << int(OnlineEngineKind::Baidu);
+        QTest::newRow("model server") << int(OnlineEngineKind::ModelServer);
     }
     void everyEngineFromTheRefusal()
     {
@@ -278,6 +363,12 @@ private Q_SLOTS:
                                                       ui.rb_Baidu->click();
                                                       ui.edt_BaiduAppId->setText(reach.account);
                                                       ui.edt_BaiduSecret->setText(reach.secret);
+                                                      break;
+                                                  case OnlineEngineKind::ModelServer:
+                                                      ui.rb_ModelServer->click();
+                                                      ui.edt_MsAddress->setText(reach.address.toString());
+                                                      ui.cmb_MsModel->setEditText(reach.model);
+                                                      ui.edt_MsKey->setText(reach.secret);
                                                       break;
                                                   case OnlineEngineKind::None:
                                                       break;
@@ -359,14 +450,18 @@ private Q_SLOTS:
             ui.rb_Baidu->click();
             ui.edt_BaiduAppId->setText(u"2024"_s);
             QTest::mouseClick(ui.btn_Test, Qt::LeftButton);
+            ui.rb_ModelServer->click();
+            ui.edt_MsAddress->setText(u"http://127.0.0.1:11434/v1"_s);
+            QTest::mouseClick(ui.btn_ok, Qt::LeftButton);
             QVERIFY(dialog.isVisible());
             QTest::mouseClick(ui.btn_cancel, Qt::LeftButton);
         });
         const QList<MessageBoxes::Shown> boxes = MessageBoxes::takeCaptured();
-        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.size(), 3);
         QCOMPARE(boxes.at(0).kind, MessageBoxes::Kind::Error);
         QVERIFY2(boxes.at(0).text.contains(u"http"_s), qPrintable(boxes.at(0).text));
         QVERIFY2(boxes.at(1).text.contains(u"密钥"_s), qPrintable(boxes.at(1).text));
+        QVERIFY2(boxes.at(2).text.contains(u"模型"_s), qPrintable(boxes.at(2).text));
         QVERIFY(!QFile::exists(SettingsFilePath()));
     }
 };

@@ -524,6 +524,22 @@
         <source>DeepL API</source>
         <translation>DeepL API</translation>
     </message>
+    <message>
+        <source>the model server %1</source>
+        <translation>大模型服务 %1</translation>
+    </message>
+    <message>
+        <source>Enter the address of the model server, such as http://127.0.0.1:11434/v1.</source>
+        <translation>请输入大模型服务的地址，例如 http://127.0.0.1:11434/v1。</translation>
+    </message>
+    <message>
+        <source>Enter the name of the model to translate with.</source>
+        <translation>请输入用于翻译的模型名称。</translation>
+    </message>
+    <message>
+        <source>Texts in directions the offline engines don't cover are sent to %1, which runs on this computer: no text leaves it.</source>
+        <translation>离线引擎不支持的翻译方向的文本将发送到%1，它运行在本机上：文本不会离开本机。</translation>
+    </message>
 </context>
 <context>
     <name>PaneReader</name>
@@ -555,6 +571,10 @@
         <translation>已停止；已收到的译文保留。</translation>
     </message>
     <message>
+        <source>Word by word, not a translation:</source>
+        <translation>逐词释义（不是翻译）：</translation>
+    </message>
+    <message>
         <source>The answer is still coming… (Esc stops it)</source>
         <translation>译文仍在接收中…（按 Esc 停止）</translation>
     </message>
@@ -573,10 +593,6 @@
     <message>
         <source>Set up online translation…</source>
         <translation>设置在线翻译…</translation>
-    </message>
-    <message>
-        <source>Word by word, not a translation:</source>
-        <translation>逐词释义（不是翻译）：</translation>
     </message>
     <message>
         <source>A word-by-word gloss; for a translation, click %1.</source>
@@ -1218,6 +1234,54 @@
     <message>
         <source>Test failed: %1</source>
         <translation>测试失败：%1</translation>
+    </message>
+    <message>
+        <source>Local or self-&amp;hosted model server</source>
+        <translation>本机或自建的大模型服务(&amp;H)</translation>
+    </message>
+    <message>
+        <source>Address of the model server</source>
+        <translation>大模型服务的地址</translation>
+    </message>
+    <message>
+        <source>http://127.0.0.1:11434/v1</source>
+        <translation>http://127.0.0.1:11434/v1</translation>
+    </message>
+    <message>
+        <source>Mod&amp;el</source>
+        <translation>模型(&amp;E)</translation>
+    </message>
+    <message>
+        <source>Model that translates</source>
+        <translation>用于翻译的模型</translation>
+    </message>
+    <message>
+        <source>API &amp;key (optional)</source>
+        <translation>API 密钥（可选）(&amp;K)</translation>
+    </message>
+    <message>
+        <source>API key of the model server</source>
+        <translation>大模型服务的 API 密钥</translation>
+    </message>
+    <message>
+        <source>Asking the server for its models...</source>
+        <translation>正在向服务器查询模型...</translation>
+    </message>
+    <message>
+        <source>The server did not list its models: %1 Type the model's name.</source>
+        <translation>服务器未列出其模型：%1 请输入模型名称。</translation>
+    </message>
+    <message>
+        <source>The server lists no models: type the model's name.</source>
+        <translation>服务器没有列出任何模型：请输入模型名称。</translation>
+    </message>
+    <message>
+        <source>Choose one of the models the server lists, or type another name.</source>
+        <translation>请选择服务器列出的模型，或输入其他名称。</translation>
+    </message>
+    <message>
+        <source>Texts longer than %L1 characters go to the server in pieces, cut at paragraph or sentence ends. A server on this computer (Ollama, llama.cpp, LM Studio, vLLM) needs no key.</source>
+        <translation>超过 %L1 个字符的文本会在段落或句子结尾处分段发送到服务器。本机上的服务器（Ollama、llama.cpp、LM Studio、vLLM）无需密钥。</translation>
     </message>
     <message>
         <source>&amp;MyMemory (no account needed)</source>

@@ -57,12 +57,53 @@ NetworkFailure FailureOf(const QNetworkAccessManager& manager, QNetworkReply::Ne
     return failure;
 }
 
+// Whether the reply's status has come and is a 2xx one.
+bool IsSuccess(const QNetworkReply& reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && status.toInt() >= 200 && status.toInt() < 300;
+}
+
 NetworkFailure Failure(NetworkFailure::Kind kind, NetworkFailure::Party party = NetworkFailure::Party::Server)
 {
     NetworkFailure failure;
     failure.kind = kind;
     failure.party = party;
     return failure;
+}
+
+// The outcome of a reply that has ended (or was stopped by its reader): the reply, or
+// the failure that kept it away. streamed: a 2xx body went to the reader, not into the reply.
+ExchangeOutcome OutcomeOf(const QNetworkAccessManager& manager, QNetworkReply& reply, bool streamed)
+{
+    ExchangeOutcome outcome;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        outcome.failure = FailureOf(manager, reply.error(), reply.errorString());
+        return outcome;
+    }
+    if (reply.error() == QNetworkReply::ProxyAuthenticationRequiredError || status.toInt() == 407) {
+        outcome.failure = Failure(NetworkFailure::Kind::AuthenticationRejected, NetworkFailure::Party::Proxy);
+        outcome.failure.detail = reply.errorString();
+        return outcome;
+    }
+    // A compressed reply that cannot be unpacked (damaged, or a compression bomb stopped by
+    // the network layer's check on how far it unpacks) arrives without its body: a failure,
+    // not an empty reply. Other statuses give this error only from 400 on.
+    if (reply.error() == QNetworkReply::UnknownContentError && status.toInt() < 400) {
+        outcome.failure = Failure(NetworkFailure::Kind::Undecodable);
+        outcome.failure.detail = reply.errorString();
+        return outcome;
+    }
+    HttpReply& result = outcome.reply.emplace();
+    result.status = status.toInt();
+    result.reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    if (!streamed || !IsSuccess(reply))
+        result.body = reply.readAll(); // (a streamed body went to onBodyPart)
+    const auto pairs = reply.rawHeaderPairs();
+    for (const auto& pair : pairs)
+        result.headers.append({pair.first, pair.second});
+    return outcome;
 }
 
 } // namespace
@@ -117,58 +158,38 @@ ExchangeOutcome ExchangeHttp(QNetworkAccessManager& manager, const QNetworkReque
     ModalWait wait(options.discardUserInput ? ModalWait::DiscardInput : ModalWait::KeepInput);
     wait.setStopper(options.stopper);
     QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &ModalWait::quit);
-    QByteArray received; // what onData was handed already
-    if (options.onData) {
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, &wait, [&reply, &received, &options] {
-            const QByteArray bytes = reply->readAll();
-            received += bytes;
-            options.onData(bytes);
-        });
-    }
     const ReplySizeLimit sizeLimit(*reply, options.maxReplyBytes, [&wait] { wait.quit(); });
+    // A reply read as it arrives: what has come goes out at once, once the status says it
+    // is the answer and not an error's explanation.
+    bool stopped = false;
+    const auto handOut = [&] {
+        if (stopped || !options.onBodyPart || !IsSuccess(*reply) || sizeLimit.exceeded())
+            return;
+        const QByteArray part = reply->readAll();
+        if (!part.isEmpty() && !options.onBodyPart(part)) {
+            stopped = true;
+            wait.quit();
+        }
+    };
+    if (options.onBodyPart)
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, &wait, handOut);
     const qint64 remaining = options.deadline.remainingTime(); // -1: no deadline
     const int waitMs = remaining < 0 ? std::numeric_limits<int>::max()
                                      : static_cast<int>(std::min<qint64>(remaining, std::numeric_limits<int>::max()));
     const bool finished = reply->isFinished() || wait.exec(waitMs);
+    if (finished)
+        handOut(); // what came with the end
 
     ExchangeOutcome outcome;
     if (sizeLimit.exceeded()) {
         outcome.failure = Failure(NetworkFailure::Kind::TooLarge);
         return outcome;
     }
-    if (!finished) {
+    if (!finished && !stopped) {
         outcome.failure = Failure(wait.stopped()          ? NetworkFailure::Kind::Stopped
                                   : wait.deadlinePassed() ? NetworkFailure::Kind::DeadlinePassed
                                                           : NetworkFailure::Kind::Cancelled);
         return outcome;
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        outcome.failure = FailureOf(manager, reply->error(), reply->errorString());
-        return outcome;
-    }
-    if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError || status.toInt() == 407) {
-        outcome.failure = Failure(NetworkFailure::Kind::AuthenticationRejected, NetworkFailure::Party::Proxy);
-        outcome.failure.detail = reply->errorString();
-        return outcome;
-    }
-    // A compressed reply that cannot be unpacked (damaged, or a compression bomb stopped by
-    // the network layer's check on how far it unpacks) arrives without its body: a failure,
-    // not an empty reply. Other statuses give this error only from 400 on.
-    if (reply->error() == QNetworkReply::UnknownContentError && status.toInt() < 400) {
-        outcome.failure = Failure(NetworkFailure::Kind::Undecodable);
-        outcome.failure.detail = reply->errorString();
-        return outcome;
-    }
-    HttpReply& result = outcome.reply.emplace();
-    result.status = status.toInt();
-    result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    const QByteArray rest = reply->readAll();
-    if (options.onData && !rest.isEmpty())
-        options.onData(rest);
-    result.body = received + rest;
-    const auto pairs = reply->rawHeaderPairs();
-    for (const auto& pair : pairs)
-        result.headers.append({pair.first, pair.second});
-    return outcome;
+    return OutcomeOf(manager, *reply, options.onBodyPart != nullptr);
 }

@@ -66,8 +66,11 @@ struct ExchangeOptions
     // For a wait on the windows' thread: user input that arrives meanwhile is discarded,
     // not replayed afterwards (see ModalWait). Off on worker threads.
     bool discardUserInput = false;
-    // The reply's body as it arrives, piece by piece, before the whole reply is returned.
-    std::function<void(const QByteArray& bytes)> onData;
+    // For a reply read as it arrives (a stream of events): the body of a reply with a 2xx
+    // status goes here piece by piece, in order, instead of into HttpReply::body; other
+    // replies' bodies (an error's explanation) are read whole as usual. Returning false
+    // stops the exchange there: the reply comes back with what was read before.
+    std::function<bool(const QByteArray& bodyPart)> onBodyPart;
     // Lets the user end the wait (a reply still streaming): the failure is then Stopped.
     WaitStopper* stopper = nullptr;
 };
@@ -79,10 +82,10 @@ struct ExchangeOutcome
     NetworkFailure failure;
 };
 
-// Sends one request and waits, in a local event loop, for its whole reply. The request is
-// aborted when the deadline passes, or as soon as the reply is known to hold more than
-// maxReplyBytes. A proxy that answers 407 (or reports its authentication as failed) is a
-// failure of the proxy, not a reply.
+// Sends one request and waits, in a local event loop, for its whole reply (or until
+// onBodyPart stops it). The request is aborted when the deadline passes, or as soon as the
+// reply is known to hold more than maxReplyBytes. A proxy that answers 407 (or reports its authentication as failed) is
+// a failure of the proxy, not a reply.
 ExchangeOutcome ExchangeHttp(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& verb,
                              const QByteArray& body, const ExchangeOptions& options);
 

@@ -51,7 +51,7 @@ QString DescribeNetworkFailure(const NetworkFailure& failure, const QString& hos
 
 HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
                         const QByteArray& body, int timeoutMs, qint64 maxReplyBytes,
-                        std::function<void(const QByteArray& bytes)> onData, WaitStopper* stopper)
+                        std::function<bool(const QByteArray& bodyPart)> onBodyPart, WaitStopper* stopper)
 {
     if (!request.url().isValid() || request.url().host().isEmpty()) {
         throw TramlexError(QCoreApplication::translate("Network", "The service address \"%1\" is not valid.")
@@ -61,7 +61,7 @@ HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request,
     options.deadline = QDeadlineTimer(timeoutMs);
     options.maxReplyBytes = maxReplyBytes;
     options.discardUserInput = true;
-    options.onData = std::move(onData);
+    options.onBodyPart = std::move(onBodyPart);
     options.stopper = stopper;
     ExchangeOutcome outcome = ExchangeHttp(manager, request, verb, body, options);
     // A proxy that refuses the credentials may also answer 401 (tinyproxy, for one); the

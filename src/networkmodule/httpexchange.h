@@ -14,11 +14,12 @@ class QNetworkAccessManager;
 // TramlexError with a sentence in the interface language naming the host (or the proxy)
 // and what went wrong; a quit of the program during the wait throws OperationCancelled.
 //
-// onData gets the body as it arrives (see ExchangeOptions); a stopper lets the user end
-// the wait, which then throws AnswerStopped.
+// onBodyPart gets a successful reply's body as it arrives (see ExchangeOptions); a
+// stopper lets the user end the wait, which then throws AnswerStopped.
 HttpReply ExchangeModal(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
                         const QByteArray& body, int timeoutMs, qint64 maxReplyBytes = kMaxReplyBytes,
-                        std::function<void(const QByteArray& bytes)> onData = {}, WaitStopper* stopper = nullptr);
+                        std::function<bool(const QByteArray& bodyPart)> onBodyPart = {},
+                        WaitStopper* stopper = nullptr);
 
 // A failure in words, as ExchangeModal throws it.
 QString DescribeNetworkFailure(const NetworkFailure& failure, const QString& host, const QString& proxy, int timeoutMs,

@@ -5,6 +5,7 @@
 
 #include "core/networkexchange.h"
 #include "networkmodule/onlinetest.h"
+#include "networkmodule/servermodels.h"
 #include "networkmodule/translationclient.h"
 
 #include <QLocalServer>
@@ -128,6 +129,10 @@ public:
     QFuture<OnlineTestOutcome> testOnlineEngine(const OnlineEngineChoice& choice, const ProxyAddress& proxy) override
     {
         return TestOnlineEngine(choice, proxy);
+    }
+    QFuture<ServerModelsOutcome> listServerModels(const OnlineEngineChoice& choice, const ProxyAddress& proxy) override
+    {
+        return ListServerModels(choice, proxy);
     }
     std::unique_ptr<QObject> listenLocal(const QString& path, int timeoutMs,
                                          std::function<void(const QByteArray& line)> onLine) override

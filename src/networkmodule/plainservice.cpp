@@ -19,25 +19,28 @@ PlainAnswer exchange(QNetworkAccessManager& http, const QString& host, const cha
     post.setRawHeader("Accept", kPlainAnswerType);
     post.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // The answer's lines are read as they come; each piece of the translation goes on at
-    // once. An answer that ends in a refusal or an error page hands nothing on.
+    // once, the last one too when it comes with the answer's end. An answer that comes whole,
+    // a refusal and an error page hand nothing on.
     PlainAnswerReader reader;
-    qsizetype handedOn = 0;
-    std::function<void(const QByteArray&)> onData;
+    QString handedOn;
+    std::function<bool(const QByteArray&)> onBodyPart;
     if (stream && stream->onPart) {
-        onData = [&reader, &handedOn, stream](const QByteArray& bytes) {
+        onBodyPart = [&reader, &handedOn, stream](const QByteArray& bytes) {
             reader.feed(bytes);
-            const QString& sofar = reader.answer().translation;
-            if (reader.answer().done || reader.malformed() || sofar.size() <= handedOn)
-                return;
-            const QString piece = sofar.mid(handedOn);
-            handedOn = sofar.size();
-            stream->onPart(piece);
+            const PlainAnswer& sofar = reader.answer();
+            const bool whole = sofar.done && handedOn.isEmpty();
+            if (!whole && !reader.malformed() && sofar.refusal.isEmpty() &&
+                sofar.translation.size() > handedOn.size() && sofar.translation.startsWith(handedOn)) {
+                const QString piece = sofar.translation.mid(handedOn.size());
+                handedOn = sofar.translation;
+                stream->onPart(piece);
+            }
+            return true;
         };
     }
     const HttpReply reply = ExchangeModal(http, post, QByteArrayLiteral("POST"), request.toJson(), timeoutMs,
-                                          kMaxReplyBytes, onData, stream ? stream->stopper : nullptr);
-    if (!onData)
-        reader.feed(reply.body);
+                                          kMaxReplyBytes, onBodyPart, stream ? stream->stopper : nullptr);
+    reader.feed(reply.body); // all of it, unless it went to onBodyPart as it came
     const PlainAnswer& answer = reader.answer();
     if (answer.done && !reader.malformed()) {
         if (!answer.refusal.isEmpty() && answer.outcome && answer.outcome->refusal) {

@@ -55,10 +55,6 @@ struct EngineAnswer
     std::optional<DictionaryEntry> entry;
 };
 
-// Pieces of an answer handed out as they arrive, in order (a model writes its answer piece
-// by piece); their concatenation is the answer.
-using PartSink = std::function<void(const QString& part)>;
-
 // Whether an engine takes a text, and its answer when deciding found it (a dictionary
 // looks the word up once, for both).
 struct EngineOffer
@@ -66,6 +62,10 @@ struct EngineOffer
     bool takes = false;
     std::optional<EngineAnswer> answer;
 };
+
+// Takes the parts of a translation as they come: joined in order, they give the
+// translation. Called on the thread that translates.
+using PartSink = std::function<void(const QString& part)>;
 
 // Translates between the languages of some directions. Engines are called from the
 // service's worker threads, several at once: Translate must be safe for that.
@@ -84,8 +84,9 @@ public:
     }
     // Throws EngineError.
     virtual QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) = 0;
-    // The same, handing pieces of the answer to onPart as they arrive; by default none
-    // (the answer comes whole).
+    // The same, handing the translation out in parts as they come (an engine whose answer
+    // arrives bit by bit); onPart may be empty. Parts handed out before an EngineError stay
+    // out. By default the whole translation comes at once, and no part.
     virtual QString translate(const QString& text, const QString& sourceCode, const QString& targetCode,
                               const PartSink& onPart)
     {

@@ -3,6 +3,7 @@
 #include "service/baiduengine.h"
 #include "service/deeplengine.h"
 #include "service/libretranslateengine.h"
+#include "service/modelserverengine.h"
 #include "service/mymemoryengine.h"
 #include "service/serviceprotocol.h"
 #include "service/servicetext.h"
@@ -166,8 +167,20 @@ QStringList OnlineEngine::splitForLimit(const QString& text, qsizetype limit, Li
 
 QString OnlineEngine::translate(const QString& text, const QString& sourceCode, const QString& targetCode)
 {
-    if (text.trimmed().isEmpty())
+    return translate(text, sourceCode, targetCode, PartSink());
+}
+
+QString OnlineEngine::translate(const QString& text, const QString& sourceCode, const QString& targetCode,
+                                const PartSink& onPart)
+{
+    const auto handOut = [&onPart](const QString& part) {
+        if (onPart && !part.isEmpty())
+            onPart(part);
+    };
+    if (text.trimmed().isEmpty()) {
+        handOut(text);
         return text;
+    }
     if (const QString missing = missingSetting(); !missing.isEmpty())
         throw error(missing, RefusalReason::Failed);
     const QDeadlineTimer deadline(m_settings.timeoutMs);
@@ -178,10 +191,21 @@ QString OnlineEngine::translate(const QString& text, const QString& sourceCode, 
     for (const QString& piece : splitForLimit(text, pieceLimit(deadline), limitUnit())) {
         const BlankSplit part = SplitBlanks(piece);
         translation += part.head;
+        handOut(part.head);
         if (!part.core.isEmpty())
-            translation += translatePiece(part.core, direction, deadline);
+            translation += translatePieceInParts(part.core, direction, deadline, onPart);
         translation += part.tail;
+        handOut(part.tail);
     }
+    return translation;
+}
+
+QString OnlineEngine::translatePieceInParts(const QString& piece, const Direction& direction,
+                                            const QDeadlineTimer& deadline, const PartSink& onPart)
+{
+    const QString translation = translatePiece(piece, direction, deadline);
+    if (onPart && !translation.isEmpty())
+        onPart(translation);
     return translation;
 }
 
@@ -203,7 +227,8 @@ QUrl OnlineEngine::endpoint(const QUrl& base, const QString& path)
     return url;
 }
 
-HttpReply OnlineEngine::exchange(const Request& request, const QDeadlineTimer& deadline)
+HttpReply OnlineEngine::exchange(const Request& request, const QDeadlineTimer& deadline,
+                                 const std::function<bool(const QByteArray& bodyPart)>& onBodyPart)
 {
     QNetworkRequest networkRequest(request.url);
     networkRequest.setRawHeader("Accept", "application/json");
@@ -219,6 +244,7 @@ HttpReply OnlineEngine::exchange(const Request& request, const QDeadlineTimer& d
     ExchangeOptions options;
     options.deadline = deadline;
     options.maxReplyBytes = m_settings.maxReplyBytes;
+    options.onBodyPart = onBodyPart;
     ExchangeOutcome outcome = ExchangeHttp(access, networkRequest, request.verb, request.body, options);
     if (outcome.reply)
         return std::move(*outcome.reply);
@@ -282,6 +308,8 @@ std::shared_ptr<OnlineEngine> CreateOnlineEngine(const OnlineEngineSettings& set
         return std::make_shared<DeepLEngine>(settings);
     case OnlineEngineKind::Baidu:
         return std::make_shared<BaiduEngine>(settings);
+    case OnlineEngineKind::ModelServer:
+        return std::make_shared<ModelServerEngine>(settings);
     }
     return nullptr;
 }

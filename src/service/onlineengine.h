@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -41,6 +42,10 @@ public:
     bool covers(const QString& sourceCode, const QString& targetCode) const override;
     // Throws EngineError, with the engine's id and displayName, whatever went wrong.
     QString translate(const QString& text, const QString& sourceCode, const QString& targetCode) final;
+    // The same, each piece's parts handed out in order as they come, the blanks kept
+    // around the pieces among them.
+    QString translate(const QString& text, const QString& sourceCode, const QString& targetCode,
+                      const PartSink& onPart) final;
 
     bool isOnline() const final { return true; }
     // As its row of OnlineEngineTypes() names it.
@@ -88,6 +93,10 @@ protected:
     // One piece, without leading or trailing blanks. Throws EngineError.
     virtual QString translatePiece(const QString& piece, const Direction& direction,
                                    const QDeadlineTimer& deadline) = 0;
+    // The same, its translation handed to onPart (when set) in parts as they come; by
+    // default as one part once it is whole.
+    virtual QString translatePieceInParts(const QString& piece, const Direction& direction,
+                                          const QDeadlineTimer& deadline, const PartSink& onPart);
     // Whether the settings say enough to send anything; the message says what is missing.
     virtual QString missingSetting() const { return {}; }
 
@@ -115,7 +124,10 @@ protected:
     };
     // One request, redirects not followed. Any HTTP status comes back; throws EngineError
     // when no reply came (refused, unknown host, the proxy, time-out, too large).
-    HttpReply exchange(const Request& request, const QDeadlineTimer& deadline);
+    // onBodyPart: a 2xx reply's body is read as it arrives (see ExchangeOptions); it must
+    // not throw.
+    HttpReply exchange(const Request& request, const QDeadlineTimer& deadline,
+                       const std::function<bool(const QByteArray& bodyPart)>& onBodyPart = {});
     // A redirection: the engine is asked elsewhere than the settings say.
     [[noreturn]] void failRedirected(const HttpReply& reply) const;
 

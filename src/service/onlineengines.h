@@ -17,6 +17,7 @@ enum class OnlineEngineKind
     MyMemory,
     DeepL,
     Baidu,
+    ModelServer, // a large language model behind the OpenAI-compatible chat completions API
 };
 
 // One online engine: how everything from the settings file to the service's replies
@@ -40,14 +41,16 @@ struct OnlineEngineType
     // is given, which takes the place of %1.
     const char* name;
 
-    // What the user gives besides the address: an account (an e-mail, an APP ID) and a
-    // secret (a key). The address is needed, and shown in the dialog, exactly when the
-    // engine has no documented one.
+    // What the user gives besides the address: an account (an e-mail, an APP ID), the
+    // model that translates, and a secret (a key). The address is needed, and shown in the
+    // dialog, exactly when the engine has no documented one.
     Need account;
+    Need model;
     Need secret;
     // What the dialog asks for when a needed value is missing (context OnlineSetup).
     const char* enterAddress;
     const char* enterAccount;
+    const char* enterModel;
     const char* enterSecret;
 
     // The keys of section Services that hold its values (empty where it has none), and
@@ -55,6 +58,7 @@ struct OnlineEngineType
     QLatin1String addressKey;
     QLatin1String freeAddressKey;
     QLatin1String accountKey;
+    QLatin1String modelKey;
     QLatin1String secretKey;
     QLatin1String keyringEntry;
 
@@ -66,6 +70,11 @@ struct OnlineEngineType
 
     bool namedByAddress() const { return documentedAddress.isEmpty(); }
 };
+
+// The most characters one request to a model server carries: a longer text goes in pieces
+// (the dialog says so). Small enough for a small model's context with its answer, large
+// enough for a few paragraphs to keep their context.
+inline constexpr int kModelServerPieceChars = 2000;
 
 // Every row, in the order the dialog lists them.
 std::span<const OnlineEngineType> OnlineEngineTypes();

@@ -15,6 +15,7 @@ struct OnlineEngineSettings
     QUrl address;          // base address; empty: the engine's documented endpoint (LibreTranslate has none: required)
     QUrl freeAddress;      // the free API's base address, for an engine that has one; empty: its documented one
     QString account;       // what the engine's row asks for: MyMemory's e-mail (sent as de=), Baidu's APP ID
+    QString model;         // the model that translates, for a model server
     QString secret;        // what the engine's row asks for: an API key, DeepL's auth key, Baidu's secret
     ProxyAddress proxy;    // none: straight to the server
     int timeoutMs = 30000; // overall deadline of one translation

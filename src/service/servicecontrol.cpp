@@ -74,6 +74,7 @@ QByteArray ServiceControlMessage::toLine() const
                                   {QStringLiteral("address"), online.address.toString()},
                                   {QStringLiteral("freeAddress"), online.freeAddress.toString()},
                                   {QStringLiteral("account"), online.account},
+                                  {QStringLiteral("model"), online.model},
                                   {QStringLiteral("secret"), online.secret},
                                   {QStringLiteral("secretExpected"), secretExpected},
                                   {QStringLiteral("proxy"), proxyObject(online.proxy)},
@@ -129,6 +130,7 @@ std::optional<ServiceControlMessage> ServiceControlMessage::fromLine(const QByte
         message.online.address = urlFrom(online, QStringLiteral("address"));
         message.online.freeAddress = urlFrom(online, QStringLiteral("freeAddress"));
         message.online.account = online.value(QStringLiteral("account")).toString();
+        message.online.model = online.value(QStringLiteral("model")).toString();
         message.online.secret = online.value(QStringLiteral("secret")).toString();
         message.online.proxy = *proxy;
         message.online.timeoutMs = timeoutMs;

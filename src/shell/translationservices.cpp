@@ -13,9 +13,13 @@
 #include "translation/textutil.h"
 #include "translation/translationsession.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFuture>
 #include <QShowEvent>
+#include <QTimer>
+
+#include <utility>
 
 TranslationServicesDialog::TranslationServicesDialog(TranslationSession& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -35,11 +39,16 @@ TranslationServicesDialog::TranslationServicesDialog(TranslationSession& session
             if (field)
                 connect(field, &QLineEdit::textChanged, this, &TranslationServicesDialog::updateWhere);
         }
+        if (engine.model) {
+            for (QLineEdit* field : {engine.address, engine.secret})
+                connect(field, &QLineEdit::editingFinished, this, &TranslationServicesDialog::listModels);
+        }
     }
     connect(m_ui->btn_Test, &QPushButton::clicked, this, &TranslationServicesDialog::testEngine);
     connect(m_ui->btn_ok, &QPushButton::clicked, this, &TranslationServicesDialog::saveChoice);
     connect(m_ui->btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
     fillFrom(session);
+    retranslateHints();
     engineChanged();
     adjustSize();
     CentreOnPrimaryScreen(*this);
@@ -65,6 +74,10 @@ TranslationServicesDialog::EngineControls TranslationServicesDialog::controlsOf(
         break;
     case OnlineEngineKind::Baidu:
         page = {{}, m_ui->rb_Baidu, m_ui->page_Baidu, nullptr, m_ui->edt_BaiduAppId, m_ui->edt_BaiduSecret};
+        break;
+    case OnlineEngineKind::ModelServer:
+        page = {{},      m_ui->rb_ModelServer, m_ui->page_ModelServer, m_ui->edt_MsAddress,
+                nullptr, m_ui->edt_MsKey,      m_ui->cmb_MsModel};
         break;
     case OnlineEngineKind::None:
         break;
@@ -96,6 +109,8 @@ void TranslationServicesDialog::fillFrom(const TranslationSession& session)
             engine.address->setText(values.address);
         if (engine.account)
             engine.account->setText(values.account);
+        if (engine.model)
+            engine.model->setEditText(values.model);
     }
     for (const EngineControls& engine : m_engines) {
         if (engine.engine == current.engine)
@@ -119,6 +134,7 @@ void TranslationServicesDialog::engineChanged()
     m_ui->btn_Test->setEnabled(!engine.engine.isEmpty() && !m_test);
     m_ui->lbl_TestResult->clear();
     updateWhere();
+    listModels();
 }
 
 void TranslationServicesDialog::updateWhere()
@@ -150,6 +166,8 @@ OnlineEngineChoice TranslationServicesDialog::enteredChoice() const
         choice.address = TrimControl(engine.address->text());
     if (engine.account)
         choice.account = TrimControl(engine.account->text());
+    if (engine.model)
+        choice.model = TrimControl(engine.model->currentText());
     if (!engine.secret)
         choice.secret = QString();
     else if (keepsStoredSecret(engine))
@@ -204,6 +222,80 @@ void TranslationServicesDialog::showTestOutcome(const OnlineTestOutcome& outcome
     Q_EMIT testFinished();
 }
 
+void TranslationServicesDialog::listModels()
+{
+    const EngineControls& engine = selected();
+    if (!engine.model || !isVisible())
+        return;
+    OnlineEngineChoice choice = enteredChoice();
+    const QString question = choice.address + u'\n' + engine.secret->text();
+    if (choice.address.isEmpty() || question == m_modelsAskedFor)
+        return;
+    if (m_models) {
+        m_modelsWanted = true; // once the answer on the last address is in
+        return;
+    }
+    m_modelsAskedFor = question;
+    try {
+        if (!choice.secret) {
+            const WaitCursor wait;
+            choice.secret = SecretOf(choice, IniFile::load(m_session.settingsPath()));
+        }
+        const QFuture<ServerModelsOutcome> listing = m_session.listServerModels(choice);
+        m_models = new QFutureWatcher<ServerModelsOutcome>(this);
+        updateModelsLine();
+        connect(m_models, &QFutureWatcher<ServerModelsOutcome>::finished, this, [this] {
+            const ServerModelsOutcome outcome = m_models->result();
+            m_models->deleteLater();
+            m_models = nullptr;
+            showModels(outcome);
+            if (std::exchange(m_modelsWanted, false))
+                listModels();
+        });
+        m_models->setFuture(listing);
+    } catch (const std::exception& e) {
+        // Said beside the box, which stays open for a name typed in.
+        showModels({false, {}, QString::fromUtf8(e.what())});
+    }
+}
+
+void TranslationServicesDialog::showModels(const ServerModelsOutcome& outcome)
+{
+    if (outcome.listed) {
+        QComboBox& box = *m_ui->cmb_MsModel;
+        const QString typed = box.currentText();
+        box.clear();
+        box.addItems(outcome.models);
+        box.setEditText(typed.isEmpty() ? outcome.models.value(0) : typed);
+    }
+    m_modelsAnswer = outcome;
+    updateModelsLine();
+    Q_EMIT modelsListed();
+}
+
+void TranslationServicesDialog::updateModelsLine()
+{
+    QString line;
+    if (m_models)
+        line = tr("Asking the server for its models...");
+    else if (m_modelsAnswer && !m_modelsAnswer->listed)
+        line = tr("The server did not list its models: %1 Type the model's name.").arg(m_modelsAnswer->problem);
+    else if (m_modelsAnswer && m_modelsAnswer->models.isEmpty())
+        line = tr("The server lists no models: type the model's name.");
+    else if (m_modelsAnswer)
+        line = tr("Choose one of the models the server lists, or type another name.");
+    m_ui->lbl_MsModels->setText(line);
+}
+
+void TranslationServicesDialog::retranslateHints()
+{
+    updateModelsLine();
+    m_ui->lbl_MsHint->setText(tr("Texts longer than %L1 characters go to the server in pieces, cut at paragraph or "
+                                 "sentence ends. A server on this computer (Ollama, llama.cpp, LM Studio, vLLM) "
+                                 "needs no key.")
+                                  .arg(kModelServerPieceChars));
+}
+
 void TranslationServicesDialog::saveChoice()
 {
     QWidget* reportWindow = parentWidget() ? parentWidget() : this;
@@ -226,12 +318,15 @@ void TranslationServicesDialog::showEvent(QShowEvent* event)
     adjustSize();
     CentreOnPrimaryScreen(*this);
     QDialog::showEvent(event);
+    // Once the dialog is painted: a stored key may have to come from the keyring first.
+    QTimer::singleShot(0, this, &TranslationServicesDialog::listModels);
 }
 
 void TranslationServicesDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         m_ui->retranslateUi(this);
+        retranslateHints();
         updateWhere();
     }
     QDialog::changeEvent(event);

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "translation/onlineenginechoice.h"
+#include "translation/onlinesetup.h"
 
 #include <QDialog>
 #include <QFutureWatcher>
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class TranslationSession;
@@ -20,7 +23,8 @@ class TranslationServicesDialog;
 // The translation services dialog: offline only, or one online engine with its fields,
 // for the directions the offline engines don't cover. Test translates "hello" with the
 // values as entered; OK stores the choice (secrets in the keyring, the rest in the
-// settings file) and the next translation uses it; Cancel changes nothing. The texts
+// settings file) and the next translation uses it; Cancel changes nothing. A model
+// server's models are asked for once its address is entered, to choose from. The texts
 // follow the interface language in force.
 class TranslationServicesDialog final : public QDialog
 {
@@ -37,6 +41,9 @@ public:
     void testEngine();
     // The OK button: stores the choice and closes the dialog.
     void saveChoice();
+    // Asks the model server as entered for its models, unless it was just asked with the
+    // same address and key; the answer fills the model box.
+    void listModels();
 
     // The choice as entered, its secret unset when an empty field keeps the stored one.
     OnlineEngineChoice enteredChoice() const;
@@ -44,6 +51,8 @@ public:
 Q_SIGNALS:
     // A test has ended and its answer is shown.
     void testFinished();
+    // A model server's answer on its models is shown.
+    void modelsListed();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -58,6 +67,7 @@ private:
         QLineEdit* address = nullptr; // only where the dialog shows the address
         QLineEdit* account = nullptr;
         QLineEdit* secret = nullptr;
+        QComboBox* model = nullptr; // an editable box, filled with the models a server lists
     };
 
     // The engine's page: its button, and the fields its row asks for.
@@ -72,6 +82,11 @@ private:
     // The choice as entered, or nothing after saying in a box what is missing.
     std::optional<OnlineEngineChoice> checkedChoice();
     void showTestOutcome(const OnlineTestOutcome& outcome);
+    void showModels(const ServerModelsOutcome& outcome);
+    // The line under the model box: asking, or what the last answer said.
+    void updateModelsLine();
+    // The texts set here rather than in the design (they hold values).
+    void retranslateHints();
 
     std::unique_ptr<Ui::TranslationServicesDialog> m_ui;
     TranslationSession& m_session;
@@ -80,4 +95,8 @@ private:
     QHash<QString, OnlineEngineChoice> m_stored;
     QHash<QString, bool> m_hasStoredSecret; // the file names a secret for the engine
     QFutureWatcher<OnlineTestOutcome>* m_test = nullptr;
+    QFutureWatcher<ServerModelsOutcome>* m_models = nullptr;
+    std::optional<ServerModelsOutcome> m_modelsAnswer; // the last one
+    QString m_modelsAskedFor;                          // the address and key of the last question on the models
+    bool m_modelsWanted = false;                       // asked again while an answer was on its way
 };

@@ -27,6 +27,7 @@ StoredOnlineEngine ReadOnlineEngineValues(const IniFile& ini, const QString& eng
     stored.choice.address = text(ini, type->addressKey);
     stored.choice.freeAddress = text(ini, type->freeAddressKey);
     stored.choice.account = text(ini, type->accountKey);
+    stored.choice.model = text(ini, type->modelKey);
     stored.storedSecret = text(ini, type->secretKey);
     return stored;
 }
@@ -60,6 +61,8 @@ void WriteOnlineEngine(const QString& path, const OnlineEngineChoice& choice)
             ini.setValue(kSection, type->freeAddressKey, choice.freeAddress);
         if (!type->accountKey.isEmpty())
             ini.setValue(kSection, type->accountKey, choice.account);
+        if (!type->modelKey.isEmpty())
+            ini.setValue(kSection, type->modelKey, choice.model);
     });
 }
 

@@ -22,6 +22,7 @@ struct OnlineEngineChoice
     // The secret the engine's row asks for (an API key, DeepL's auth key, Baidu's secret
     // key). Nothing: keep what is stored for this engine.
     std::optional<QString> secret;
+    QString model = {}; // the model that translates, for an engine whose row asks for one
 
     bool isOnline() const { return !engine.isEmpty(); }
     // The engine's row; nullptr offline.

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 QString hostOf(const QString& address)
@@ -16,6 +18,24 @@ QString hostOf(const QString& address)
 }
 
 } // namespace
+
+bool IsLoopbackAddress(const QString& address)
+{
+    // By hand: QHostAddress::isLoopback is Qt Network's, which the window's libraries do not
+    // link. The URL parser already spells an IPv4 address as four decimal numbers.
+    QString host = QUrl::fromUserInput(address).host().toLower();
+    if (host == u"localhost" || host == u"::1")
+        return true;
+    if (host.startsWith(u"::ffff:"))
+        host = host.sliced(7); // an IPv4 address written as IPv6
+    const QStringList numbers = host.split(u'.');
+    if (numbers.size() != 4 || numbers.first() != u"127")
+        return false;
+    return std::all_of(numbers.begin(), numbers.end(), [](const QString& number) {
+        bool ok = false;
+        return number.toUInt(&ok) <= 255 && ok;
+    });
+}
 
 QString OnlineEngineTitle(const QString& engine, const QString& address)
 {
@@ -50,6 +70,12 @@ QString WhereTextsGo(const OnlineEngineChoice& choice, const QString& secret, bo
                                                    : address)
             : QCoreApplication::translate("OnlineSetup", "%1 (%2)")
                   .arg(OnlineEngineTitle(choice.engine, address), hostOf(address));
+    if (IsLoopbackAddress(address)) {
+        return QCoreApplication::translate("OnlineSetup",
+                                           "Texts in directions the offline engines don't cover are sent to %1, which "
+                                           "runs on this computer: no text leaves it.")
+            .arg(title);
+    }
     return QCoreApplication::translate(
                "OnlineSetup",
                "Texts in directions the offline engines don't cover are sent to %1; everything else stays on this "
@@ -73,6 +99,8 @@ QString ChoiceProblem(const OnlineEngineChoice& choice, bool hasStoredSecret)
     }
     if (type->account == Need::Required && choice.account.isEmpty())
         return QCoreApplication::translate("OnlineSetup", type->enterAccount);
+    if (type->model == Need::Required && choice.model.isEmpty())
+        return QCoreApplication::translate("OnlineSetup", type->enterModel);
     const bool noSecret = !hasStoredSecret && choice.secret.value_or(QString()).isEmpty();
     if (type->secret == Need::Required && noSecret)
         return QCoreApplication::translate("OnlineSetup", type->enterSecret);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct OnlineEngineChoice;
 
@@ -17,6 +18,10 @@ QString OnlineEngineTitle(const QString& engine, const QString& address);
 // may name other services, which then get every text).
 QString WhereTextsGo(const OnlineEngineChoice& choice, const QString& secret, bool builtInService);
 
+// Whether an address as entered names this computer: localhost, 127.0.0.0/8 or ::1 (an
+// IPv4 address in any of the forms a URL allows).
+bool IsLoopbackAddress(const QString& address);
+
 // What is missing or wrong in the choice as entered, in words; empty when nothing.
 // hasStoredSecret: a secret is kept for the engine, so an empty field keeps it.
 QString ChoiceProblem(const OnlineEngineChoice& choice, bool hasStoredSecret);
@@ -29,4 +34,13 @@ struct OnlineTestOutcome
 {
     bool translated = false;
     QString text;
+};
+
+// The models a model server lists, for the dialog to offer: the list, or why there is
+// none, in words.
+struct ServerModelsOutcome
+{
+    bool listed = false;
+    QStringList models;
+    QString problem;
 };

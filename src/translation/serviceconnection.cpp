@@ -34,6 +34,7 @@ OnlineEngineSettings OnlineEngineSettingsFor(const OnlineEngineChoice& choice, i
     if (!choice.freeAddress.isEmpty())
         online.freeAddress = QUrl::fromUserInput(choice.freeAddress);
     online.account = choice.account;
+    online.model = choice.model;
     online.secret = choice.secret.value_or(QString());
     // A second less than the program's own deadline for the whole request, so the
     // user reads which engine did not answer rather than a time-out of the built-in

@@ -91,6 +91,11 @@ QFuture<OnlineTestOutcome> TranslationSession::testOnlineEngine(const OnlineEngi
     return TheNetworkModule().testOnlineEngine(choice, m_proxy->proxy());
 }
 
+QFuture<ServerModelsOutcome> TranslationSession::listServerModels(const OnlineEngineChoice& choice)
+{
+    return TheNetworkModule().listServerModels(choice, m_proxy->proxy());
+}
+
 bool TranslationSession::usesBuiltInService() const
 {
     return m_services->builtInService() != nullptr;

@@ -15,6 +15,7 @@ class StoredSecret;
 class TranslationRequests;
 struct OnlineEngineChoice;
 struct OnlineTestOutcome;
+struct ServerModelsOutcome;
 template <typename T> class QFuture;
 
 // What the window's translations need, set up from the settings file read once: the
@@ -59,6 +60,9 @@ public:
     // Tries the online engine as entered through the proxy as it stands (see
     // TestOnlineEngine). Throws TramlexError when the network module cannot load.
     QFuture<OnlineTestOutcome> testOnlineEngine(const OnlineEngineChoice& choice);
+    // Asks the model server as entered which models it has, through the proxy as it
+    // stands (see ListServerModels). Throws TramlexError when the network module cannot load.
+    QFuture<ServerModelsOutcome> listServerModels(const OnlineEngineChoice& choice);
 
     // Whether the program's own service translates (the settings leave a service unnamed):
     // only then does the online engine chosen here take part.

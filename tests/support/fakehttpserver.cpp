@@ -119,6 +119,7 @@ void FakeHttpServer::onNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_held.remove(socket);
             socket->deleteLater();
         });
     }
@@ -186,9 +187,42 @@ void FakeHttpServer::answer(QTcpSocket* socket, const Reply& reply)
         out += key + ": " + value + "\r\n";
         hasLength = hasLength || key.compare("Content-Length", Qt::CaseInsensitive) == 0;
     }
+    if (!reply.chunks.isEmpty()) {
+        socket->write(out + "Transfer-Encoding: chunked\r\n\r\n");
+        socket->flush();
+        sendChunks(socket, reply, 0);
+        return;
+    }
     if (!hasLength)
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     out += "\r\n" + reply.body;
     socket->write(out);
     socket->flush();
+}
+
+void FakeHttpServer::sendChunks(QTcpSocket* socket, const Reply& reply, qsizetype from)
+{
+    const qsizetype until = from < reply.heldAfter ? reply.heldAfter : reply.chunks.size();
+    for (qsizetype i = from; i < until && i < reply.chunks.size(); ++i) {
+        const QByteArray& chunk = reply.chunks.at(i);
+        socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        socket->flush();
+    }
+    if (until < reply.chunks.size()) {
+        m_held.insert(socket, {reply, until});
+        return;
+    }
+    if (reply.cutShort) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write("0\r\n\r\n");
+    socket->flush();
+}
+
+void FakeHttpServer::releaseHeld()
+{
+    const auto held = std::exchange(m_held, {});
+    for (auto it = held.begin(); it != held.end(); ++it)
+        sendChunks(it.key(), it.value().first, it.value().second);
 }

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 
 // A real HTTP/1.1 server on 127.0.0.1 that stands in for the translation services.
 // It answers from a queue of canned replies (the last one repeats), can delay or hang,
@@ -26,6 +27,11 @@ public:
         QByteArray body;
         int delayMs = 0;   // wait before answering
         bool hang = false; // never answer
+        // A body sent in chunks (Transfer-Encoding: chunked) in place of body, each written
+        // on its own: a stream of events, say.
+        QList<QByteArray> chunks = {};
+        int heldAfter = -1;    // only this many chunks go out until releaseHeld() (-1: all)
+        bool cutShort = false; // the connection closes after the chunks, before the body's end
     };
 
     struct Request
@@ -63,17 +69,21 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Waits (running the event loop) until n requests have arrived.
     bool waitForRequests(int n, int timeoutMs = 5000);
+    // Sends the chunks held back (Reply::heldAfter) on every connection that holds some.
+    void releaseHeld();
 
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Reply& reply);
+    void sendChunks(QTcpSocket* socket, const Reply& reply, qsizetype from);
 
     QTcpServer m_server;
     std::deque<Reply> m_replies;
     std::function<Reply(const Request&)> m_handler;
     QList<Request> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QTcpSocket*, std::pair<Reply, qsizetype>> m_held; // replies held back, and their next chunk
 };
 
 // Percent-decodes every %XX escape of a raw query value.

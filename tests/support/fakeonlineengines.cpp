@@ -4,6 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -11,7 +14,10 @@ constexpr char16_t kLibreKey[] = u"lt-Key-0451";
 constexpr char16_t kDeepLKey[] = u"0f2c9a1e-7d3b-4c55-9e61-d1a8b4f0c2e7";
 constexpr char16_t kBaiduSecret[] = u"Bd5ecretKey0451";
 constexpr char16_t kBaiduAppId[] = u"20240101000000451";
+constexpr char16_t kModelKey[] = u"sk-model-0451";
 constexpr int kLibreCharLimit = 2000;
+constexpr int kModelContextChars = 2000;
+const QStringList kModels{QStringLiteral("qwen2.5:7b-instruct"), QStringLiteral("llama3.2:3b")};
 
 FakeHttpServer::Reply jsonReply(const QJsonObject& object, int status = 200)
 {
@@ -60,6 +66,8 @@ QString FakeOnlineEngine::secret() const
         return QString::fromUtf16(kDeepLKey);
     case OnlineEngineKind::Baidu:
         return QString::fromUtf16(kBaiduSecret);
+    case OnlineEngineKind::ModelServer:
+        return QString::fromUtf16(kModelKey);
     default:
         return {};
     }
@@ -76,7 +84,16 @@ OnlineEngineSettings FakeOnlineEngine::settings() const
         settings.account = QString::fromUtf16(kBaiduAppId);
     if (m_kind == OnlineEngineKind::MyMemory)
         settings.account = QStringLiteral("reader@example.org");
+    if (m_kind == OnlineEngineKind::ModelServer) {
+        settings.address.setPath(QStringLiteral("/v1")); // as Ollama's address ends
+        settings.model = Model();
+    }
     return settings;
+}
+
+QString FakeOnlineEngine::Model()
+{
+    return kModels.first();
 }
 
 void FakeOnlineEngine::refuseWith(FakeHttpServer::Reply reply)
@@ -191,8 +208,106 @@ FakeHttpServer::Reply FakeOnlineEngine::answer(const FakeHttpServer::Request& re
         return jsonReply(
             {{QLatin1String("from"), from}, {QLatin1String("to"), to}, {QLatin1String("trans_result"), results}});
     }
+    case OnlineEngineKind::ModelServer:
+        return answerModelServer(request);
     case OnlineEngineKind::None:
         break;
     }
     return FakeHttpServer::status(404, "Not Found");
+}
+
+FakeHttpServer::Reply FakeOnlineEngine::answerModelServer(const FakeHttpServer::Request& request)
+{
+    const QByteArray authorization = request.header("Authorization");
+    const bool keyRefused = !authorization.isEmpty() && authorization != "Bearer " + secret().toUtf8();
+    if (request.method == "GET" && request.path() == "/v1/models") {
+        if (keyRefused)
+            return ModelErrorReply(401, u"Incorrect API key provided"_s, u"invalid_request_error"_s,
+                                   u"invalid_api_key"_s);
+        QJsonArray data;
+        for (const QString& model : kModels)
+            data.append(QJsonObject{{"id"_L1, model}, {"object"_L1, "model"_L1}, {"owned_by"_L1, "library"_L1}});
+        return jsonReply({{"object"_L1, "list"_L1}, {"data"_L1, data}});
+    }
+    if (request.method != "POST" || request.path() != "/v1/chat/completions") {
+        FakeHttpServer::Reply missing = FakeHttpServer::page("404 page not found", "text/plain");
+        missing.status = 404;
+        missing.reason = "Not Found";
+        return missing;
+    }
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QJsonArray messages = body.value("messages"_L1).toArray();
+    const QString instruction = messages.at(0).toObject().value("content"_L1).toString();
+    const QString text = messages.at(1).toObject().value("content"_L1).toString();
+    const QRegularExpressionMatch direction = QRegularExpression(u"from (.+?) into (.+?)\\."_s).match(instruction);
+    record(text, direction.captured(1), direction.captured(2));
+    if (m_refusal)
+        return *m_refusal;
+    if (keyRefused)
+        return ModelErrorReply(401, u"Incorrect API key provided"_s, u"invalid_request_error"_s, u"invalid_api_key"_s);
+    const QString model = body.value("model"_L1).toString();
+    if (!kModels.contains(model))
+        return ModelErrorReply(404, u"model \"%1\" not found, try pulling it first"_s.arg(model), u"api_error"_s);
+    if (text.size() > kModelContextChars) {
+        return ModelErrorReply(400, u"This model's maximum context length is 512 tokens"_s, u"invalid_request_error"_s,
+                               u"context_length_exceeded"_s);
+    }
+    const QString translation = FakeTranslation(text);
+    if (!body.value("stream"_L1).toBool())
+        return ModelCompletionReply(translation);
+    QStringList deltas;
+    for (qsizetype at = 0; at < translation.size(); at += 5)
+        deltas.append(translation.mid(at, 5));
+    return ModelStreamReply(deltas);
+}
+
+namespace {
+
+QByteArray event(const QJsonObject& chunk)
+{
+    return "data: " + QJsonDocument(chunk).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+QJsonObject completionChunk(const QJsonObject& delta, const QJsonValue& finishReason)
+{
+    const QJsonObject choice{{"index"_L1, 0}, {"delta"_L1, delta}, {"finish_reason"_L1, finishReason}};
+    return {{"id"_L1, "chatcmpl-451"_L1},
+            {"object"_L1, "chat.completion.chunk"_L1},
+            {"model"_L1, FakeOnlineEngine::Model()},
+            {"choices"_L1, QJsonArray{choice}}};
+}
+
+} // namespace
+
+FakeHttpServer::Reply ModelStreamReply(const QStringList& deltas, const QString& finishReason, bool done)
+{
+    FakeHttpServer::Reply reply;
+    reply.headers = {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}};
+    reply.chunks.append(event(completionChunk({{"role"_L1, "assistant"_L1}, {"content"_L1, ""_L1}}, QJsonValue())));
+    for (const QString& delta : deltas)
+        reply.chunks.append(event(completionChunk({{"content"_L1, delta}}, QJsonValue())));
+    if (!finishReason.isEmpty())
+        reply.chunks.append(event(completionChunk({}, finishReason)));
+    if (done)
+        reply.chunks.append("data: [DONE]\n\n");
+    return reply;
+}
+
+FakeHttpServer::Reply ModelCompletionReply(const QString& content, const QString& finishReason)
+{
+    const QJsonObject message{{"role"_L1, "assistant"_L1}, {"content"_L1, content}};
+    const QJsonObject choice{{"index"_L1, 0}, {"message"_L1, message}, {"finish_reason"_L1, finishReason}};
+    return jsonReply({{"id"_L1, "chatcmpl-451"_L1},
+                      {"object"_L1, "chat.completion"_L1},
+                      {"model"_L1, FakeOnlineEngine::Model()},
+                      {"choices"_L1, QJsonArray{choice}}});
+}
+
+FakeHttpServer::Reply ModelErrorReply(int status, const QString& message, const QString& type, const QString& code)
+{
+    const QJsonObject error{{"message"_L1, message},
+                            {"type"_L1, type},
+                            {"param"_L1, QJsonValue()},
+                            {"code"_L1, code.isEmpty() ? QJsonValue() : QJsonValue(code)}};
+    return jsonReply({{"error"_L1, error}}, status);
 }

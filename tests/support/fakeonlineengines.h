@@ -14,6 +14,10 @@
 // it checks the credentials (key, signature), keeps to the engine's limit on the length
 // of a request, and "translates" each line of a text by putting it in angle brackets
 // (FakeTranslation). Every request is recorded by the server underneath.
+// The model server takes requests without a key (as one on the user's own machine does)
+// and refuses a wrong one (as a hosted one does); it knows two models and streams its
+// answer a few characters a chunk unless the request asks for no stream. Its direction is
+// the two language names of the system instruction ("from … into …").
 class FakeOnlineEngine final
 {
 public:
@@ -21,6 +25,9 @@ public:
 
     OnlineEngineKind kind() const { return m_kind; }
     FakeHttpServer& server() { return m_server; }
+    // The model the model server translates with, as settings() name it.
+    static QString Model();
+
     // Settings that reach this fake with credentials it accepts.
     OnlineEngineSettings settings() const;
     // The secret the fake accepts (empty for an engine without one).
@@ -41,6 +48,7 @@ public:
 
 private:
     FakeHttpServer::Reply answer(const FakeHttpServer::Request& request);
+    FakeHttpServer::Reply answerModelServer(const FakeHttpServer::Request& request);
     void record(const QString& text, const QString& source, const QString& target);
 
     OnlineEngineKind m_kind;
@@ -53,3 +61,15 @@ private:
 
 // The fields of a form or query body (name=value&...), percent-decoded, "+" as a space.
 QString FormValue(const QByteArray& body, const QByteArray& name);
+
+// A model server's answers as the chat completions API documents them: the completion
+// streamed as server-sent events, one delta a chunk, then a last chunk with the
+// finish_reason (none when empty) and "data: [DONE]" (when done); or the completion whole,
+// as a server that does not stream sends it.
+FakeHttpServer::Reply ModelStreamReply(const QStringList& deltas, const QString& finishReason = QStringLiteral("stop"),
+                                       bool done = true);
+FakeHttpServer::Reply ModelCompletionReply(const QString& content,
+                                           const QString& finishReason = QStringLiteral("stop"));
+// An error as such servers send it: {"error":{"message":…,"type":…,"code":…}}.
+FakeHttpServer::Reply ModelErrorReply(int status, const QString& message, const QString& type,
+                                      const QString& code = QString());

@@ -1,0 +1,30 @@
+#include "networkmodule/servermodels.h"
+
+#include "service/modelserverengine.h"
+#include "translation/refusalwording.h"
+#include "translation/serviceconnection.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+QFuture<ServerModelsOutcome> ListServerModels(const OnlineEngineChoice& choice, const ProxyAddress& proxy)
+{
+    OnlineEngineSettings settings = OnlineEngineSettingsFor(choice, kOnlineTestTimeoutMs, proxy);
+    settings.kind = OnlineEngineKind::ModelServer;
+    return QtConcurrent::run([settings]() -> ServerModelsOutcome {
+        try {
+            QStringList models = ModelServerEngine(settings).listModels();
+            models.sort(Qt::CaseInsensitive);
+            return {true, models, QString()};
+        } catch (const EngineError& e) {
+            if (e.reason() == RefusalReason::Failed)
+                return {false, {}, e.message() + u'.'}; // (worded for a translation, it would speak of one)
+            ServiceOutcome outcome;
+            outcome.refusal = e.reason();
+            outcome.engine = e.engine();
+            outcome.engineName = e.engineName();
+            return {false, {}, WordRefusal(outcome, QString(), QString(), e.message())};
+        } catch (const std::exception& e) {
+            return {false, {}, QString::fromUtf8(e.what())};
+        }
+    });
+}
