@@ -5,11 +5,13 @@
 #include "fakeonlineengines.h"
 #include "testenv.h"
 
+#include "networkmodule/servermodels.h"
 #include "service/chatcompletion.h"
 #include "service/modelserverengine.h"
 #include "translation/onlineenginechoice.h"
 #include "translation/onlinesetup.h"
 
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -286,6 +288,42 @@ private Q_SLOTS:
         const FakeHttpServer::Request& request = fake.server().requests().last();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.header("Authorization"), key.isEmpty() ? QByteArray() : "Bearer " + key.toUtf8());
+    }
+
+    // Only places on loopback are asked, each straight for its models; a server found comes
+    // with the first model it lists that can chat. 0.0.0.0 would reach this computer too,
+    // but it is no loopback address: it is never asked.
+    void findsServersOnThisComputerOnly()
+    {
+        for (const LocalModelServer& place : KnownLocalModelServers())
+            QVERIFY2(IsLoopbackAddress(place.address), qPrintable(place.address));
+        const auto listing = [](const QByteArray& ids) {
+            return FakeHttpServer::json(R"({"object":"list","data":[)" + ids + "]}");
+        };
+        FakeHttpServer embeddingFirst;
+        embeddingFirst.setReply(listing(R"({"id":"nomic-embed-text:latest"},{"id":"gemma3:4b"})"));
+        FakeHttpServer embeddingOnly;
+        embeddingOnly.setReply(listing(R"({"id":"bge-m3-embedding"})"));
+        FakeHttpServer notModels;
+        notModels.setReply(FakeHttpServer::page("<html>It works!</html>"));
+        const auto at = [](const QString& host, quint16 port) { return u"http://%1:%2/v1"_s.arg(host).arg(port); };
+        const QList<LocalModelServer> places{
+            {u"A"_s, at(u"127.0.0.1"_s, ClosedLoopbackPort()), {}},
+            {u"B"_s, at(u"0.0.0.0"_s, embeddingFirst.port()), {}},
+            {u"C"_s, at(u"127.0.0.1"_s, embeddingOnly.port()), {}},
+            {u"D"_s, at(u"127.0.0.1"_s, notModels.port()), {}},
+            {u"E"_s, at(u"127.0.0.1"_s, embeddingFirst.port()), {}},
+        };
+        const QFuture<QList<LocalModelServer>> finding = FindLocalModelServers(places, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(finding.isFinished(), 30000);
+        const QList<LocalModelServer> found = finding.result();
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().name, u"E"_s);
+        QCOMPARE(found.first().address, places.last().address);
+        QCOMPARE(found.first().model, u"gemma3:4b"_s);
+        QCOMPARE(embeddingFirst.requests().size(), 1); // E's, not B's
+        QCOMPARE(embeddingFirst.requests().first().path(), QByteArray("/v1/models"));
+        QVERIFY(embeddingFirst.requests().first().header("Authorization").isEmpty());
     }
 
     // Events come out the same however the bytes are cut.

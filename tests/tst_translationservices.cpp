@@ -15,6 +15,7 @@
 #include "shell/messageboxes.h"
 #include "shell/translationservices.h"
 #include "translation/onlineenginechoice.h"
+#include "translation/translationsession.h"
 #include "ui_mainwindow.h"
 #include "ui_translationservices.h"
 
@@ -25,6 +26,8 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -408,6 +411,94 @@ private Q_SLOTS:
         QVERIFY2(boxes.first().text.contains(u"api.mymemory.translated.net"_s), qPrintable(boxes.first().text));
         QCOMPARE(boxes.first().actions, QStringList({u"使用 MyMemory"_s, u"设置在线翻译\u2026"_s}));
         QVERIFY(ReadBytes(SettingsFilePath()).contains("OnlineEngine=mymemory"));
+    }
+
+    // With no engine chosen and a model server on this computer, the refusal's first button
+    // translates with its model: the choice is stored without a key, and the sentence goes
+    // there. The services dialog says what it found and fills an empty address with it.
+    void localModelServerFound()
+    {
+        FakeOnlineEngine engine(OnlineEngineKind::ModelServer);
+        const QString address = engine.settings().address.toString();
+        StartMainWindow(m_window);
+        SetLocalModelServerPlaces(*m_window, {{u"Ollama"_s, address, {}}});
+        const QString sentence = u"Meine Maus ist kaputt."_s;
+        MessageBoxes::setCapturedChoice(0);
+        translateGermanSentence(*m_window, sentence);
+        MessageBoxes::setCapturedChoice(-1);
+        QTRY_COMPARE(m_window->controls().mm_des->toPlainText(), FakeOnlineEngine::FakeTranslation(sentence) + u'\n');
+        const QList<MessageBoxes::Shown> boxes = MessageBoxes::takeCaptured();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.contains(u"Ollama"_s) && boxes.first().text.contains(u"不会离开这台电脑"_s),
+                 qPrintable(boxes.first().text));
+        QCOMPARE(boxes.first().actions, QStringList({u"用本机的模型 %1 翻译"_s.arg(FakeOnlineEngine::Model()),
+                                                     u"使用 MyMemory"_s, u"设置在线翻译\u2026"_s}));
+        const QByteArray file = ReadBytes(SettingsFilePath());
+        for (const QByteArray& line :
+             QList<QByteArray>{"OnlineEngine=modelserver", "ModelServerUrl=" + address.toUtf8(),
+                               "ModelServerModel=" + FakeOnlineEngine::Model().toUtf8()})
+            QVERIFY2(file.contains(line), file.constData());
+        QVERIFY(engine.server().requests().last().header("Authorization").isEmpty());
+
+        WriteSettingsFile({});
+        StartMainWindow(m_window);
+        SetLocalModelServerPlaces(*m_window, {{u"Ollama"_s, address, {}}});
+        withServicesDialog(*m_window, [&](TranslationServicesDialog& dialog) {
+            auto& ui = dialog.controls();
+            QSignalSpy found(&dialog, &TranslationServicesDialog::localServersFound);
+            ui.rb_ModelServer->click();
+            QVERIFY(found.wait(10000));
+            QVERIFY2(ui.lbl_MsFound->text().startsWith(u"在本机找到：Ollama"_s), qPrintable(ui.lbl_MsFound->text()));
+            QCOMPARE(ui.edt_MsAddress->text(), address);
+            QCOMPARE(ui.cmb_MsModel->currentText(), FakeOnlineEngine::Model());
+            QTest::mouseClick(ui.btn_cancel, Qt::LeftButton);
+        });
+    }
+
+    // A model's answer shows in the pane as it comes: its first part before the server
+    // sends the rest, with the status line saying that more is coming; Esc then ends it,
+    // keeping what came, and says so.
+    void answerStreamsIntoThePane_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("to its end") << false;
+        QTest::newRow("stopped with Esc") << true;
+    }
+    void answerStreamsIntoThePane()
+    {
+        QFETCH(bool, stop);
+        FakeOnlineEngine engine(OnlineEngineKind::ModelServer);
+        FakeHttpServer::Reply reply = ModelStreamReply({u"<Meine"_s, u" Maus>"_s});
+        reply.heldAfter = 2; // the role's chunk and the first part
+        engine.refuseWith(reply);
+        StartMainWindow(m_window, "[Services]\nOnlineEngine=modelserver\nModelServerUrl=" +
+                                      engine.settings().address.toString().toUtf8() +
+                                      "\nModelServerModel=" + FakeOnlineEngine::Model().toUtf8() + "\n");
+        Ui::TFrm_Main& ui = m_window->controls();
+        QString seenEarly;
+        QString statusMeanwhile;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!seenEarly.isEmpty() || ui.mm_des->toPlainText().isEmpty())
+                return;
+            seenEarly = ui.mm_des->toPlainText();
+            statusMeanwhile = m_window->statusPanelText(1);
+            if (stop)
+                QTest::keyClick(ui.mm_Source, Qt::Key_Escape);
+            else
+                engine.server().releaseHeld();
+        });
+        watch.start(10);
+        translateGermanSentence(*m_window, u"Meine Maus"_s);
+        QCOMPARE(seenEarly, u"<Meine"_s);
+        QVERIFY2(statusMeanwhile.contains(u"Esc"_s), qPrintable(statusMeanwhile));
+        if (stop) {
+            QCOMPARE(ui.mm_des->toPlainText(), u"<Meine"_s);
+            QCOMPARE(m_window->statusPanelText(1), u"已停止；已收到的译文保留。"_s);
+        } else {
+            QCOMPARE(ui.mm_des->toPlainText(), u"<Meine Maus>\n"_s);
+        }
+        QVERIFY(!m_window->findChild<QToolButton*>(u"btn_stopAnswer"_s)->isVisible());
     }
 
     // A refused key is worded, the key appears nowhere, and Cancel leaves the file and the

@@ -598,6 +598,14 @@
         <source>A word-by-word gloss; for a translation, click %1.</source>
         <translation>逐词释义；要整句翻译，请点“%1”。</translation>
     </message>
+    <message>
+        <source>%1 runs on this computer with the model %2: a text it translates stays on this computer.</source>
+        <translation>本机上运行着 %1，带有模型 %2：由它翻译的文本不会离开这台电脑。</translation>
+    </message>
+    <message>
+        <source>Translate with the local model %1</source>
+        <translation>用本机的模型 %1 翻译</translation>
+    </message>
 </context>
 <context>
     <name>PlainService</name>
@@ -1286,6 +1294,26 @@
     <message>
         <source>&amp;MyMemory (no account needed)</source>
         <translation>MyMemory（无需账号）(&amp;M)</translation>
+    </message>
+    <message>
+        <source>Model servers found on this computer</source>
+        <translation>在本机找到的大模型服务</translation>
+    </message>
+    <message>
+        <source>Looking for model servers on this computer...</source>
+        <translation>正在查找本机上的大模型服务……</translation>
+    </message>
+    <message>
+        <source>No model server answers at its usual address on this computer (%1).</source>
+        <translation>本机上没有大模型服务在其常用地址应答（%1）。</translation>
+    </message>
+    <message>
+        <source>%1 with the model %2 at %3</source>
+        <translation>%1（模型 %2，地址 %3）</translation>
+    </message>
+    <message>
+        <source>Found on this computer: %1.</source>
+        <translation>在本机找到：%1。</translation>
     </message>
 </context>
 <context>

@@ -134,6 +134,11 @@ public:
     {
         return ListServerModels(choice, proxy);
     }
+    QFuture<QList<LocalModelServer>> findLocalModelServers(const QList<LocalModelServer>& places,
+                                                           int timeoutMs) override
+    {
+        return FindLocalModelServers(places, timeoutMs);
+    }
     std::unique_ptr<QObject> listenLocal(const QString& path, int timeoutMs,
                                          std::function<void(const QByteArray& line)> onLine) override
     {

@@ -1,10 +1,36 @@
 #include "networkmodule/servermodels.h"
 
 #include "service/modelserverengine.h"
+#include "translation/onlineenginechoice.h"
 #include "translation/refusalwording.h"
 #include "translation/serviceconnection.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+QFuture<QList<LocalModelServer>> FindLocalModelServers(const QList<LocalModelServer>& places, int timeoutMs)
+{
+    return QtConcurrent::run([places, timeoutMs] {
+        QList<LocalModelServer> found;
+        for (const LocalModelServer& place : places) {
+            if (!IsLoopbackAddress(place.address))
+                continue;
+            try {
+                const QStringList models =
+                    ModelServerEngine(OnlineEngineSettingsFor(ChoiceOfLocalServer(place), timeoutMs)).listModels();
+                const auto chat = std::find_if(models.begin(), models.end(), [](const QString& model) {
+                    return !model.contains(u"embed", Qt::CaseInsensitive);
+                });
+                if (chat != models.end())
+                    found.append({place.name, place.address, *chat});
+            } catch (const std::exception&) {
+                // Nothing there, or not a model server.
+            }
+        }
+        return found;
+    });
+}
 
 QFuture<ServerModelsOutcome> ListServerModels(const OnlineEngineChoice& choice, const ProxyAddress& proxy)
 {

@@ -16,6 +16,7 @@
 #include "translation/textutil.h"
 #include "translation/translationsession.h"
 
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -23,9 +24,33 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The model servers found on this computer, waited for with the window painted; none when
+// the network module cannot load.
+QList<LocalModelServer> FindLocalModelServers(TranslationSession& session)
+{
+    try {
+        const QFuture<QList<LocalModelServer>> finding = session.findLocalModelServers();
+        QFutureWatcher<QList<LocalModelServer>> watcher;
+        ModalWait wait;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &wait, &ModalWait::quit);
+        watcher.setFuture(finding);
+        // Each place is given up after its own time-out; the wait ends only as the program quits.
+        if (!finding.isFinished() && !wait.exec(std::numeric_limits<int>::max()))
+            return {};
+        return finding.result();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
 
 PaneTranslation::PaneTranslation(TFrm_Main& window) : QObject(&window), m_window(window)
 {
@@ -149,21 +174,35 @@ PaneTranslation::Step PaneTranslation::askNextStep(const TranslationRefused& ref
     }
     QString text = refusal.message();
     QStringList actions;
-    const bool noEngine = !m_window.session().onlineEngine().isOnline();
-    if (noEngine) {
+    QList<Step> steps;
+    if (!m_window.session().onlineEngine().isOnline()) {
+        // A model server of the user's own first: the text stays on this computer.
+        const QList<LocalModelServer> found = FindLocalModelServers(m_window.session());
+        if (!found.isEmpty()) {
+            const LocalModelServer& local = found.first();
+            text += u"\n\n"_s + tr("%1 runs on this computer with the model %2: a text it translates stays on "
+                                   "this computer.")
+                                    .arg(local.name, local.model);
+            actions.append(tr("Translate with the local model %1").arg(local.model));
+            steps.append([this, choice = ChoiceOfLocalServer(local)] { translateWith(choice); });
+        }
         const OnlineEngineType& free = *OnlineEngineTypeOf(OnlineEngineKind::MyMemory);
         text += u"\n\n"_s + tr("MyMemory translates without an account: the text is sent to %1, within a free "
                                "daily allowance.")
                                 .arg(QUrl(free.documentedAddress).host());
         actions.append(tr("Use MyMemory"));
+        steps.append([this, engine = QString(free.id)] {
+            // With what the file holds for it (an e-mail given once, its address).
+            OnlineEngineChoice choice =
+                ReadOnlineEngineValues(IniFile::load(m_window.session().settingsPath()), engine).choice;
+            choice.engine = engine;
+            translateWith(choice);
+        });
     }
     actions.append(tr("Set up online translation\u2026"));
+    steps.append([this] { m_window.btn_servicesClick(); });
     const int chosen = MessageBoxes::errorOfferingChoice(&m_window, m_window.windowTitle(), text, actions);
-    if (chosen < 0)
-        return {};
-    if (noEngine && chosen == 0)
-        return [this] { translateWithoutAccount(); };
-    return [this] { m_window.btn_servicesClick(); };
+    return chosen < 0 ? Step() : steps.value(chosen);
 }
 
 void PaneTranslation::translateWithAutoDetect()
@@ -172,16 +211,11 @@ void PaneTranslation::translateWithAutoDetect()
     translate();
 }
 
-void PaneTranslation::translateWithoutAccount()
+void PaneTranslation::translateWith(const OnlineEngineChoice& choice)
 {
     bool chosen = false;
-    RunReportingErrors(&m_window, [this, &chosen] {
-        // With what the file holds for it (an e-mail given once, its address).
-        TranslationSession& session = m_window.session();
-        const QString engine = OnlineEngineTypeOf(OnlineEngineKind::MyMemory)->id;
-        OnlineEngineChoice choice = ReadOnlineEngineValues(IniFile::load(session.settingsPath()), engine).choice;
-        choice.engine = engine;
-        session.chooseOnlineEngine(choice);
+    RunReportingErrors(&m_window, [this, &choice, &chosen] {
+        m_window.session().chooseOnlineEngine(choice);
         chosen = true;
     });
     if (chosen)

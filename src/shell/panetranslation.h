@@ -10,6 +10,7 @@
 class QToolButton;
 class TranslationRefused;
 struct Direction;
+struct OnlineEngineChoice;
 
 // The translate button's work (翻译, Ctrl+Space, the selection): the source pane's text
 // in the direction the lists ask for into the target pane, kept in the history. An answer
@@ -34,12 +35,14 @@ private:
     // and the user took, to run once the handler has ended (empty: none).
     Step translateOnce();
     // Whether a refusal's box offers a next step: Auto-detect for a text in another
-    // language than its source, else an online engine (MyMemory at once when none is
-    // chosen: it needs no account; or the translation services dialog). And the one taken.
+    // language than its source, else an online engine (when none is chosen: a model server
+    // found on this computer, or MyMemory, which needs no account; or the translation
+    // services dialog). And the one taken.
     bool offersNextStep(const TranslationRefused& refusal) const;
     Step askNextStep(const TranslationRefused& refusal);
     void translateWithAutoDetect();
-    void translateWithoutAccount();
+    // Stores the choice as the online engine and translates with it.
+    void translateWith(const OnlineEngineChoice& choice);
     QString doneText(const Direction& chosen, const Direction& taken) const;
     // The translation, its parts put into the target pane as they come. Throws as
     // TranslationRequests::translate does.

@@ -134,6 +134,7 @@ void TranslationServicesDialog::engineChanged()
     m_ui->btn_Test->setEnabled(!engine.engine.isEmpty() && !m_test);
     m_ui->lbl_TestResult->clear();
     updateWhere();
+    findLocalServers();
     listModels();
 }
 
@@ -287,9 +288,58 @@ void TranslationServicesDialog::updateModelsLine()
     m_ui->lbl_MsModels->setText(line);
 }
 
+void TranslationServicesDialog::findLocalServers()
+{
+    if (m_localServers || m_localServersFound || selected().page != m_ui->page_ModelServer || !isVisible())
+        return;
+    try {
+        const QFuture<QList<LocalModelServer>> finding = m_session.findLocalModelServers();
+        m_localServers = new QFutureWatcher<QList<LocalModelServer>>(this);
+        connect(m_localServers, &QFutureWatcher<QList<LocalModelServer>>::finished, this, [this] {
+            const QList<LocalModelServer> found = m_localServers->result();
+            m_localServers->deleteLater();
+            m_localServers = nullptr;
+            showLocalServers(found);
+        });
+        m_localServers->setFuture(finding);
+        retranslateHints();
+    } catch (const std::exception&) {
+        showLocalServers({}); // (the test and the list say why the network cannot be used)
+    }
+}
+
+void TranslationServicesDialog::showLocalServers(const QList<LocalModelServer>& found)
+{
+    m_localServersFound = found;
+    retranslateHints();
+    if (!found.isEmpty() && m_ui->edt_MsAddress->text().trimmed().isEmpty()) {
+        m_ui->edt_MsAddress->setText(found.first().address);
+        m_ui->cmb_MsModel->setEditText(found.first().model);
+        listModels();
+    }
+    Q_EMIT localServersFound();
+}
+
 void TranslationServicesDialog::retranslateHints()
 {
     updateModelsLine();
+    QString found;
+    if (m_localServers) {
+        found = tr("Looking for model servers on this computer...");
+    } else if (m_localServersFound && m_localServersFound->isEmpty()) {
+        QStringList names;
+        for (const LocalModelServer& place : KnownLocalModelServers())
+            names.append(place.name);
+        found = tr("No model server answers at its usual address on this computer (%1).")
+                    .arg(names.join(QLatin1String(", ")));
+    } else if (m_localServersFound) {
+        QStringList servers;
+        for (const LocalModelServer& server : *m_localServersFound)
+            servers.append(tr("%1 with the model %2 at %3").arg(server.name, server.model, server.address));
+        found = tr("Found on this computer: %1.").arg(servers.join(QLatin1String("; ")));
+    }
+    m_ui->lbl_MsFound->setText(found);
+    m_ui->lbl_MsFound->setVisible(!found.isEmpty());
     m_ui->lbl_MsHint->setText(tr("Texts longer than %L1 characters go to the server in pieces, cut at paragraph or "
                                  "sentence ends. A server on this computer (Ollama, llama.cpp, LM Studio, vLLM) "
                                  "needs no key.")
@@ -319,7 +369,10 @@ void TranslationServicesDialog::showEvent(QShowEvent* event)
     CentreOnPrimaryScreen(*this);
     QDialog::showEvent(event);
     // Once the dialog is painted: a stored key may have to come from the keyring first.
-    QTimer::singleShot(0, this, &TranslationServicesDialog::listModels);
+    QTimer::singleShot(0, this, [this] {
+        findLocalServers();
+        listModels();
+    });
 }
 
 void TranslationServicesDialog::changeEvent(QEvent* event)

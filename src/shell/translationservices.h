@@ -53,6 +53,8 @@ Q_SIGNALS:
     void testFinished();
     // A model server's answer on its models is shown.
     void modelsListed();
+    // What the search for model servers on this computer found is shown.
+    void localServersFound();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -85,6 +87,10 @@ private:
     void showModels(const ServerModelsOutcome& outcome);
     // The line under the model box: asking, or what the last answer said.
     void updateModelsLine();
+    // Looks once for model servers on this computer, for the model server's page; the first
+    // one found fills an empty address.
+    void findLocalServers();
+    void showLocalServers(const QList<LocalModelServer>& found);
     // The texts set here rather than in the design (they hold values).
     void retranslateHints();
 
@@ -99,4 +105,6 @@ private:
     std::optional<ServerModelsOutcome> m_modelsAnswer; // the last one
     QString m_modelsAskedFor;                          // the address and key of the last question on the models
     bool m_modelsWanted = false;                       // asked again while an answer was on its way
+    QFutureWatcher<QList<LocalModelServer>>* m_localServers = nullptr;
+    std::optional<QList<LocalModelServer>> m_localServersFound;
 };

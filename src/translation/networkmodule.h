@@ -67,6 +67,9 @@ public:
     // See ListServerModels.
     virtual QFuture<ServerModelsOutcome> listServerModels(const OnlineEngineChoice& choice,
                                                           const ProxyAddress& proxy) = 0;
+    // See FindLocalModelServers.
+    virtual QFuture<QList<LocalModelServer>> findLocalModelServers(const QList<LocalModelServer>& places,
+                                                                   int timeoutMs) = 0;
 
     // The local socket at path (in a folder of the user's own) on which the program of the
     // session takes requests, one line a connection, without a session bus: onLine gets

@@ -37,6 +37,25 @@ bool IsLoopbackAddress(const QString& address)
     });
 }
 
+QList<LocalModelServer> KnownLocalModelServers()
+{
+    return {
+        {QStringLiteral("Ollama"), QStringLiteral("http://127.0.0.1:11434/v1"), {}},
+        {QStringLiteral("llama.cpp"), QStringLiteral("http://127.0.0.1:8080/v1"), {}},
+        {QStringLiteral("LM Studio"), QStringLiteral("http://127.0.0.1:1234/v1"), {}},
+    };
+}
+
+OnlineEngineChoice ChoiceOfLocalServer(const LocalModelServer& server)
+{
+    OnlineEngineChoice choice;
+    choice.engine = OnlineEngineTypeOf(OnlineEngineKind::ModelServer)->id;
+    choice.address = server.address;
+    choice.secret = QString();
+    choice.model = server.model;
+    return choice;
+}
+
 QString OnlineEngineTitle(const QString& engine, const QString& address)
 {
     const OnlineEngineType* type = OnlineEngineTypeNamed(engine);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,23 @@ struct OnlineTestOutcome
     bool translated = false;
     QString text;
 };
+
+// A model server on this computer: where one may listen, or one that answered there.
+struct LocalModelServer
+{
+    QString name;    // the program that serves there by default ("Ollama")
+    QString address; // its API's base address, on loopback
+    QString model;   // the model that translates (the first chat model it lists); empty for a place
+};
+
+// Where the model servers people run on their own computer listen unless told otherwise:
+// Ollama, llama.cpp's server, LM Studio. Loopback addresses only.
+QList<LocalModelServer> KnownLocalModelServers();
+// How long a place may take to list its models: a server on this computer answers at once,
+// and the user waits for the answer.
+inline constexpr int kLocalModelServerTimeoutMs = 1500;
+// A server found, chosen as the online engine: its address and model, no key.
+OnlineEngineChoice ChoiceOfLocalServer(const LocalModelServer& server);
 
 // The models a model server lists, for the dialog to offer: the list, or why there is
 // none, in words.

@@ -96,6 +96,11 @@ QFuture<ServerModelsOutcome> TranslationSession::listServerModels(const OnlineEn
     return TheNetworkModule().listServerModels(choice, m_proxy->proxy());
 }
 
+QFuture<QList<LocalModelServer>> TranslationSession::findLocalModelServers()
+{
+    return TheNetworkModule().findLocalModelServers(m_localModelPlaces, kLocalModelServerTimeoutMs);
+}
+
 bool TranslationSession::usesBuiltInService() const
 {
     return m_services->builtInService() != nullptr;

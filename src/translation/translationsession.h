@@ -2,6 +2,7 @@
 
 #include "core/proxyaddress.h"
 #include "settings/inifile.h"
+#include "translation/onlinesetup.h"
 
 #include <QObject>
 #include <QString>
@@ -63,6 +64,11 @@ public:
     // Asks the model server as entered which models it has, through the proxy as it
     // stands (see ListServerModels). Throws TramlexError when the network module cannot load.
     QFuture<ServerModelsOutcome> listServerModels(const OnlineEngineChoice& choice);
+    // Asks where model servers listen on this computer by default (KnownLocalModelServers,
+    // or the places set instead) which of them serve a model (see FindLocalModelServers).
+    // Throws TramlexError when the network module cannot load.
+    QFuture<QList<LocalModelServer>> findLocalModelServers();
+    void setLocalModelServerPlaces(const QList<LocalModelServer>& places) { m_localModelPlaces = places; }
 
     // Whether the program's own service translates (the settings leave a service unnamed):
     // only then does the online engine chosen here take part.
@@ -83,6 +89,7 @@ private:
     QString m_settingsPath;
     IniFile m_ini;
     ProxyAddress m_appliedProxy;
+    QList<LocalModelServer> m_localModelPlaces = KnownLocalModelServers();
     bool m_begun = false;
     struct PendingSecret
     {

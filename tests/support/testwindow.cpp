@@ -2,6 +2,8 @@
 
 #include "testenv.h"
 
+#include "translation/translationsession.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -13,8 +15,15 @@ void StartMainWindow(std::unique_ptr<TFrm_Main>& window, const std::optional<QBy
     if (settings)
         WriteSettingsFile(*settings);
     window = std::make_unique<TFrm_Main>();
+    SetLocalModelServerPlaces(*window, {});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void SetLocalModelServerPlaces(TFrm_Main& window, const QList<LocalModelServer>& places)
+{
+    if (auto* session = window.findChild<TranslationSession*>()) // (none when the settings could not be read)
+        session->setLocalModelServerPlaces(places);
 }
 
 void MinimiseFromFrame(QWidget& window)
