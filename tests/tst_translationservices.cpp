@@ -455,6 +455,28 @@ private Q_SLOTS:
         });
     }
 
+    // A Chinese sentence with no engine chosen gets its gloss at once; a model server found
+    // on this computer meanwhile is offered beside the status line, and one click
+    // translates the sentence there.
+    void localModelServerAfterAGloss()
+    {
+        FakeOnlineEngine engine(OnlineEngineKind::ModelServer);
+        StartMainWindow(m_window);
+        SetLocalModelServerPlaces(*m_window, {{u"Ollama"_s, engine.settings().address.toString(), {}}});
+        const QString sentence = u"今天天气很好，我们去公园吧。"_s;
+        translateChineseSentence(*m_window, sentence);
+        Ui::TFrm_Main& ui = m_window->controls();
+        QVERIFY2(ui.mm_des->toPlainText().startsWith(u"逐词释义"_s), qPrintable(ui.mm_des->toPlainText()));
+        auto* offer = m_window->findChild<QToolButton*>(u"btn_useLocalModel"_s);
+        QTRY_VERIFY(offer->isVisible());
+        QCOMPARE(offer->text(), u"用本机的模型 %1 翻译"_s.arg(FakeOnlineEngine::Model()));
+        QCOMPARE(offer->accessibleName(), offer->text());
+        offer->click();
+        QTRY_COMPARE(ui.mm_des->toPlainText(), FakeOnlineEngine::FakeTranslation(sentence) + u'\n');
+        QVERIFY(!offer->isVisible());
+        QVERIFY(ReadBytes(SettingsFilePath()).contains("OnlineEngine=modelserver"));
+    }
+
     // A model's answer shows in the pane as it comes: its first part before the server
     // sends the rest, with the status line saying that more is coming; Esc then ends it,
     // keeping what came, and says so.

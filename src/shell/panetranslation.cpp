@@ -60,6 +60,15 @@ PaneTranslation::PaneTranslation(TFrm_Main& window) : QObject(&window), m_window
     window.statusBar()->addPermanentWidget(m_stop);
     connect(m_stop, &QToolButton::clicked, this, [this] { m_stopper.stop(); });
     m_stopper.setControl(m_stop);
+    m_useLocal = new QToolButton(window.statusBar());
+    m_useLocal->setObjectName(QStringLiteral("btn_useLocalModel"));
+    m_useLocal->hide();
+    window.statusBar()->addPermanentWidget(m_useLocal);
+    connect(m_useLocal, &QToolButton::clicked, this, [this] {
+        m_useLocal->hide();
+        if (!m_localFound.isEmpty())
+            translateWith(ChoiceOfLocalServer(m_localFound.first()));
+    });
     m_stopper.setStopKey([](const QEvent& event) {
         return event.type() == QEvent::KeyPress && static_cast<const QKeyEvent&>(event).key() == Qt::Key_Escape;
     });
@@ -71,6 +80,13 @@ void PaneTranslation::retranslate()
     m_stop->setText(tr("Stop"));
     m_stop->setToolTip(tr("Stops the answer still coming and keeps what came (Esc)"));
     m_stop->setAccessibleName(tr("Stop the translation"));
+    if (!m_localFound.isEmpty()) {
+        m_useLocal->setText(tr("Translate with the local model %1").arg(m_localFound.first().model));
+        m_useLocal->setToolTip(tr("%1 runs on this computer with the model %2: a text it translates stays on "
+                                  "this computer.")
+                                   .arg(m_localFound.first().name, m_localFound.first().model));
+        m_useLocal->setAccessibleName(m_useLocal->text());
+    }
 }
 
 void PaneTranslation::translate()
@@ -98,6 +114,7 @@ PaneTranslation::Step PaneTranslation::translateOnce()
 
     const BusyScope busy(m_window.m_busy);
     const WaitCursor wait;
+    m_useLocal->hide();
     ui.mm_des->clear();
     m_window.setStatusPanelText(1, texts.TxtTranslating);
     // A translation that fails says so in the panel too, beside its error box.
@@ -131,7 +148,31 @@ PaneTranslation::Step PaneTranslation::translateOnce()
     failed.dismiss();
     const Direction taken = m_window.session().client().lastDirection();
     m_window.setStatusPanelText(1, m_window.withServiceNotice(doneText(*chosen, taken)));
+    if (gloss)
+        offerLocalServerAfterGloss();
     return {};
+}
+
+void PaneTranslation::offerLocalServerAfterGloss()
+{
+    TranslationSession& session = m_window.session();
+    if (session.onlineEngine().isOnline() || !session.usesBuiltInService())
+        return;
+    try {
+        auto* watcher = new QFutureWatcher<QList<LocalModelServer>>(this);
+        connect(watcher, &QFutureWatcher<QList<LocalModelServer>>::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            m_localFound = watcher->result();
+            // Unless another translation has begun meanwhile, or an engine was chosen.
+            if (m_localFound.isEmpty() || m_window.m_busy || m_window.session().onlineEngine().isOnline())
+                return;
+            retranslate();
+            m_useLocal->show();
+        });
+        watcher->setFuture(session.findLocalModelServers());
+    } catch (const std::exception&) {
+        // No network module: the gloss and its offer of the services dialog stand.
+    }
 }
 
 QString PaneTranslation::fetch(const QString& text, const Direction& direction)

@@ -2,6 +2,7 @@
 
 #include "core/modalwait.h"
 #include "shell/mainwindow.h"
+#include "translation/onlinesetup.h"
 
 #include <QObject>
 
@@ -43,6 +44,9 @@ private:
     void translateWithAutoDetect();
     // Stores the choice as the online engine and translates with it.
     void translateWith(const OnlineEngineChoice& choice);
+    // After a gloss, with no engine chosen: looks for a model server on this computer in
+    // the background and, when one answers, offers it beside the status line.
+    void offerLocalServerAfterGloss();
     QString doneText(const Direction& chosen, const Direction& taken) const;
     // The translation, its parts put into the target pane as they come. Throws as
     // TranslationRequests::translate does.
@@ -50,5 +54,7 @@ private:
 
     TFrm_Main& m_window;
     QToolButton* m_stop = nullptr;
+    QToolButton* m_useLocal = nullptr; // translates with a model server found on this computer
+    QList<LocalModelServer> m_localFound;
     WaitStopper m_stopper;
 };
