@@ -236,12 +236,11 @@ private Q_SLOTS:
 
         QTest::newRow("simplified") << "你好"
                                     << "zh-CN"
-                                    << "en" << QStringLiteral("hello; hi\nnǐ hǎo\n1. hello; hi");
+                                    << "en" << QStringLiteral("hello; hi\nnǐ hǎo");
         QTest::newRow("traditional, punctuation trimmed")
             << QStringLiteral(" 翻譯。 ") << "zh-TW"
             << "en"
-            << QStringLiteral("to translate; to interpret\nfān yì\n1. to translate; to interpret\n"
-                              "2. translator; interpreter");
+            << QStringLiteral("to translate; to interpret\nfān yì\n1. translator; interpreter");
         QTest::newRow("simplified typed, zh code") << "翻译！"
                                                    << "zh"
                                                    << "en" << QStringLiteral("to translate; …");
@@ -249,37 +248,37 @@ private Q_SLOTS:
             << "打"
             << "zh-CN"
             << "en"
-            << QStringLiteral("to beat; to strike; to hit; to break\ndǎ, dá\ndǎ\n1. to beat; to strike; to hit; to "
-                              "break\n2. to type\n3. to mix up\n4. to build\n5. to fight; to attack\n6. to play (a "
-                              "game)\n7. to make a phone call\n8. to send (a telegram)");
+            << QStringLiteral("to beat; to strike; to hit; to break\ndǎ, dá\ndǎ\n1. to type\n2. to mix up\n3. to "
+                              "build\n4. to fight; to attack\n5. to play (a game)\n6. to make a phone call\n7. to send (a "
+                              "telegram)\n8. to take (a taxi)");
         QTest::newRow("ü, also in a reading of its own")
             << "绿"
             << "zh-CN"
-            << "en" << QStringLiteral("green\nlǜ\n1. green\n2. Taiwan pr. [lǜ]");
+            << "en" << QStringLiteral("green\nlǜ\nTaiwan pr. [lǜ]");
         QTest::newRow("ü, three") << "女"
                                   << "zh-CN"
-                                  << "en" << QStringLiteral("female; woman; daughter\nnǚ\n…");
+                                  << "en" << QStringLiteral("female; woman; daughter\nnǚ…");
         QTest::newRow("neutral tone, remark kept when it is all")
             << "吗?"
             << "zh-CN"
             << "en"
-            << QStringLiteral("(question particle for yes-no questions)\nma\n1. (question particle for yes-no "
-                              "questions)");
+            << QStringLiteral("(question particle for yes-no questions)\nma");
         QTest::newRow("classifiers in the source's script")
             << "蘋果"
             << "zh-TW"
-            << "en" << QStringLiteral("apple\npíng guǒ\n1. apple\nClassifiers: 個 [gè], 顆 [kē]");
+            << "en" << QStringLiteral("apple\npíng guǒ\nClassifiers: 個 [gè], 顆 [kē]");
         QTest::newRow("cross references")
             << "雨伞"
             << "zh-CN"
-            << "en" << QStringLiteral("umbrella\nyǔ sǎn\n1. umbrella\n2. see also 打伞 [dǎ sǎn]\nClassifiers: 把 [bǎ]");
+            << "en" << QStringLiteral("umbrella\nyǔ sǎn\n1. see also 打伞 [dǎ sǎn]\nClassifiers: 把 [bǎ]");
         QTest::newRow("english word") << "apple"
                                       << "en"
-                                      << "zh-CN" << QStringLiteral("苹果\n[ˈæpl]\n1. n. 苹果, 家伙\n2. [医] 苹果");
-        QTest::newRow("inflected: the lemma's equivalents, the form named")
+                                      << "zh-CN" << QStringLiteral("苹果\n[ˈæpl]\n复数 apples\n1. n. 苹果, 家伙\n2. [医] 苹果");
+        QTest::newRow("inflected: its own senses, then the lemma's, the form named")
             << "Went."
             << "en"
-            << "zh-CN" << QStringLiteral("去\ngo 的过去式\n[went]\n1. v. 去, 走, 离开\n2. n. 尝试");
+            << "zh-CN"
+            << QStringLiteral("去\ngo 的过去式\n[went]\n1. v. 去, 离开\ngo [gəu]\n2. v. 去, 走, 离开\n3. n. 尝试");
         QTest::newRow("plural, web senses last")
             << "mice"
             << "en"
@@ -292,7 +291,7 @@ private Q_SLOTS:
                                 << "zh-CN" << QStringLiteral("放弃\n1. 放弃, 投降");
         QTest::newRow("traditional target") << "software"
                                             << "en"
-                                            << "zh-TW" << QStringLiteral("軟體\n[ˈsɒftweә]\n…");
+                                            << "zh-TW" << QStringLiteral("軟體\n[ˈsɒftweə]\n…");
         QTest::newRow("freedict") << "Haus"
                                   << "de"
                                   << "en"
@@ -406,7 +405,7 @@ private Q_SLOTS:
         form.path = QStringLiteral("/");
         form.body = "sl=zh-CN&tl=en&text=" + UrlEncode(QStringLiteral("你好")).toLatin1();
         QCOMPARE(AnswerServiceRequest(form, engines).body,
-                 ResultPage(QStringLiteral("hello; hi\nnǐ hǎo\n1. hello; hi")));
+                 ResultPage(QStringLiteral("hello; hi\nnǐ hǎo")));
         // A word the dictionary lacks, with no engine after it: the usual refusal.
         const QJsonObject refused = askJson(engines, QStringLiteral("世界"), "zh-CN", "en");
         QCOMPARE(refused.value(QLatin1String("responseDetails")).toString(), UncoveredDirectionReason("zh-CN", "en"));
