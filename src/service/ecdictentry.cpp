@@ -140,10 +140,10 @@ QString formName(QChar code)
 // "go 的过去式" for the form codes of exchange's "1:" ("p", "pd", ...).
 QString formLine(const QString& lemma, const QString& codes)
 {
-    QStringList forms;
-    for (const QChar code : codes) {
-        if (const QString name = formName(code); !name.isEmpty() && !forms.contains(name))
-            forms.append(name);
+    QStringList forms; // in the grammars' order, whatever the field's
+    for (const QChar code : {u'p', u'd', u'i', u'3', u'r', u't', u's'}) {
+        if (codes.contains(code))
+            forms.append(formName(code));
     }
     return lemma + QStringLiteral(" 的") + (forms.isEmpty() ? QStringLiteral("变形") : forms.join(u'和'));
 }
@@ -235,14 +235,15 @@ DictionaryEntry EcdictEntry(const DictionaryRecord& word, const std::optional<Di
     QStringList lemmaSenses = lemma ? ecdictSenses(*lemma) : QStringList();
     DictionaryEntry result;
     result.headword = RecordField(word, kWord);
-    if (own.isEmpty() && !lemma) {
-        // All it says is whose form it is ("go的过去式"): that is its meaning.
+    // A word whose first line says whose form it is ("ate": "eat的过去式", then "[计] 自动测试设备")
+    // is that form first: its base's senses lead. Alone, that line is its meaning.
+    const bool formFirst = isFormNote(FieldLines(RecordField(word, kTranslation)).value(0));
+    if (formFirst && !lemma)
         own = FieldLines(RecordField(word, kTranslation));
-    }
-    // The line the user wants leads, the word's own if it has any; line 1 is its first
-    // equivalent, and a line that holds no more is not printed again. A longer line keeps
+    // The line the user wants leads, the word's own unless it is a form first; line 1 is its
+    // first equivalent, and a line that holds no more is not printed again. A longer line keeps
     // its first equivalent: without it, the rest would read as the word's main meaning.
-    const bool ownFirst = !own.isEmpty();
+    const bool ownFirst = !own.isEmpty() && !(formFirst && lemma && !lemmaSenses.isEmpty());
     QStringList& first = ownFirst ? own : lemmaSenses;
     if (!first.isEmpty()) {
         first.move(mainLine(first, RecordField(ownFirst ? word : *lemma, kExchange)), 0);
@@ -274,15 +275,20 @@ DictionaryEntry EcdictEntry(const DictionaryRecord& word, const std::optional<Di
         if (!made.senses.isEmpty())
             result.groups.append(std::move(made));
     };
-    // The word's own senses first, then its base form's under the base form's name.
-    group(own, QString());
-    if (lemma && !own.isEmpty()) {
-        QString heading = RecordField(*lemma, kWord);
-        if (const QString lemmaPhonetic = RecordField(*lemma, kPhonetic).trimmed(); !lemmaPhonetic.isEmpty())
-            heading += QStringLiteral(" [") + EcdictPhoneticAsIpa(lemmaPhonetic) + u']';
-        group(lemmaSenses, heading);
-    } else if (lemma) {
+    // The senses that lead without a heading, the others under their word's name ("good [gud]").
+    const auto headingOf = [](const DictionaryRecord& record) {
+        QString heading = RecordField(record, kWord);
+        if (const QString phonetic = RecordField(record, kPhonetic).trimmed(); !phonetic.isEmpty())
+            heading += QStringLiteral(" [") + EcdictPhoneticAsIpa(phonetic) + u']';
+        return heading;
+    };
+    if (ownFirst) {
+        group(own, QString());
+        if (lemma)
+            group(lemmaSenses, own.isEmpty() ? QString() : headingOf(*lemma));
+    } else {
         group(lemmaSenses, QString());
+        group(own, headingOf(word));
     }
     return result;
 }
