@@ -7,11 +7,13 @@
 #include "networkmodule/urlencode.h"
 #include "service/builtinservice.h"
 #include "service/dictionaryengine.h"
+#include "service/dictionaryformats.h"
 #include "service/engines.h"
 #include "service/openccengine.h"
 #include "service/plainchannel.h"
 #include "service/serviceprotocol.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QHash>
 #include <QJsonDocument>
@@ -21,6 +23,8 @@
 #include <QTimer>
 
 #include <atomic>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -236,12 +240,10 @@ private Q_SLOTS:
 
         QTest::newRow("simplified") << "你好"
                                     << "zh-CN"
-                                    << "en" << QStringLiteral("hello; hi\nnǐ hǎo\n1. hello; hi");
+                                    << "en" << QStringLiteral("hello; hi\nnǐ hǎo");
         QTest::newRow("traditional, punctuation trimmed")
             << QStringLiteral(" 翻譯。 ") << "zh-TW"
-            << "en"
-            << QStringLiteral("to translate; to interpret\nfān yì\n1. to translate; to interpret\n"
-                              "2. translator; interpreter");
+            << "en" << QStringLiteral("to translate; to interpret\nfān yì\n1. translator; interpreter");
         QTest::newRow("simplified typed, zh code") << "翻译！"
                                                    << "zh"
                                                    << "en" << QStringLiteral("to translate; …");
@@ -249,37 +251,37 @@ private Q_SLOTS:
             << "打"
             << "zh-CN"
             << "en"
-            << QStringLiteral("to beat; to strike; to hit; to break\ndǎ, dá\ndǎ\n1. to beat; to strike; to hit; to "
-                              "break\n2. to type\n3. to mix up\n4. to build\n5. to fight; to attack\n6. to play (a "
-                              "game)\n7. to make a phone call\n8. to send (a telegram)");
-        QTest::newRow("ü, also in a reading of its own")
-            << "绿"
-            << "zh-CN"
-            << "en" << QStringLiteral("green\nlǜ\n1. green\n2. Taiwan pr. [lǜ]");
+            << QStringLiteral(
+                   "to beat; to strike; to hit; to break\ndǎ, dá\ndǎ\n1. to type\n2. to mix up\n3. to "
+                   "build\n4. to fight; to attack\n5. to play (a game)\n6. to make a phone call\n7. to send (a "
+                   "telegram)\n8. to take (a taxi)");
+        QTest::newRow("ü, also in a reading of its own") << "绿"
+                                                         << "zh-CN"
+                                                         << "en" << QStringLiteral("green\nlǜ\nTaiwan pr. [lǜ]");
         QTest::newRow("ü, three") << "女"
                                   << "zh-CN"
-                                  << "en" << QStringLiteral("female; woman; daughter\nnǚ\n…");
+                                  << "en" << QStringLiteral("female; woman; daughter\nnǚ…");
         QTest::newRow("neutral tone, remark kept when it is all")
             << "吗?"
             << "zh-CN"
-            << "en"
-            << QStringLiteral("(question particle for yes-no questions)\nma\n1. (question particle for yes-no "
-                              "questions)");
+            << "en" << QStringLiteral("(question particle for yes-no questions)\nma");
         QTest::newRow("classifiers in the source's script")
             << "蘋果"
             << "zh-TW"
-            << "en" << QStringLiteral("apple\npíng guǒ\n1. apple\nClassifiers: 個 [gè], 顆 [kē]");
+            << "en" << QStringLiteral("apple\npíng guǒ\nClassifiers: 個 [gè], 顆 [kē]");
         QTest::newRow("cross references")
             << "雨伞"
             << "zh-CN"
-            << "en" << QStringLiteral("umbrella\nyǔ sǎn\n1. umbrella\n2. see also 打伞 [dǎ sǎn]\nClassifiers: 把 [bǎ]");
+            << "en" << QStringLiteral("umbrella\nyǔ sǎn\n1. see also 打伞 [dǎ sǎn]\nClassifiers: 把 [bǎ]");
         QTest::newRow("english word") << "apple"
                                       << "en"
-                                      << "zh-CN" << QStringLiteral("苹果\n[ˈæpl]\n1. n. 苹果, 家伙\n2. [医] 苹果");
-        QTest::newRow("inflected: the lemma's equivalents, the form named")
+                                      << "zh-CN"
+                                      << QStringLiteral("苹果\n[ˈæpl]\n复数 apples\n1. n. 苹果, 家伙\n2. [医] 苹果");
+        QTest::newRow("inflected: its own senses, then the lemma's, the form named")
             << "Went."
             << "en"
-            << "zh-CN" << QStringLiteral("去\ngo 的过去式\n[went]\n1. v. 去, 走, 离开\n2. n. 尝试");
+            << "zh-CN"
+            << QStringLiteral("去\ngo 的过去式\n[went]\n1. v. 去, 离开\ngo [gəu]\n2. v. 去, 走, 离开\n3. n. 尝试");
         QTest::newRow("plural, web senses last")
             << "mice"
             << "en"
@@ -292,7 +294,7 @@ private Q_SLOTS:
                                 << "zh-CN" << QStringLiteral("放弃\n1. 放弃, 投降");
         QTest::newRow("traditional target") << "software"
                                             << "en"
-                                            << "zh-TW" << QStringLiteral("軟體\n[ˈsɒftweә]\n…");
+                                            << "zh-TW" << QStringLiteral("軟體\n[ˈsɒftweə]…");
         QTest::newRow("freedict") << "Haus"
                                   << "de"
                                   << "en"
@@ -405,8 +407,7 @@ private Q_SLOTS:
         form.method = "POST";
         form.path = QStringLiteral("/");
         form.body = "sl=zh-CN&tl=en&text=" + UrlEncode(QStringLiteral("你好")).toLatin1();
-        QCOMPARE(AnswerServiceRequest(form, engines).body,
-                 ResultPage(QStringLiteral("hello; hi\nnǐ hǎo\n1. hello; hi")));
+        QCOMPARE(AnswerServiceRequest(form, engines).body, ResultPage(QStringLiteral("hello; hi\nnǐ hǎo")));
         // A word the dictionary lacks, with no engine after it: the usual refusal.
         const QJsonObject refused = askJson(engines, QStringLiteral("世界"), "zh-CN", "en");
         QCOMPARE(refused.value(QLatin1String("responseDetails")).toString(), UncoveredDirectionReason("zh-CN", "en"));
@@ -489,6 +490,96 @@ private Q_SLOTS:
         const Service service =
             serviceWith({cedict(), ecdict(), deuEng(), engDeu()}, {QStringLiteral("xx"), innerSure, 0.3});
         QCOMPARE(service.engines->detector()->detect(text).language, language);
+    }
+
+    // Everyday words as the build's conversion of the real ECDICT and CC-CEDICT shows them,
+    // checked by hand against the data: line 1, then lines that must follow in this order,
+    // and texts that must not be shown.
+    void realEntries_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("absent");
+        // better: ECDICT has "a. 较好的" of its own; good's entry follows under its name.
+        QTest::newRow("better") << "better"
+                                << QStringList{u"较好的"_s,         u"good 的比较级"_s, u"[ˈbetə]"_s,
+                                               u"1. adv. 比较好"_s, u"good [gud]"_s,    u"2. n. 善行, 好处, 利益"_s}
+                                << QStringList{u"1. a. 较好的"_s};
+        QTest::newRow("left") << "left"
+                              << QStringList{u"左边的"_s, u"leave 的过去式和过去分词"_s,
+                                             u"1. a. 左边的, 左倾的, 左侧的, 左派的"_s, u"leave [liːv]"_s,
+                                             u"4. n. 许可, 告别, 请假, 休假"_s}
+                              << QStringList{u"leave的过去式"_s};
+        QTest::newRow("leaves") << "leaves"
+                                << QStringList{u"树叶"_s, u"leave 的第三人称单数和复数"_s, u"1. pl. 树叶, 花瓣"_s,
+                                               u"leave [liːv]"_s}
+                                << QStringList{u"许可\n"_s};
+        QTest::newRow("glasses") << "glasses"
+                                 << QStringList{u"眼镜"_s, u"glass 的第三人称单数和复数"_s,
+                                                u"1. n. 眼镜；双筒望远镜；玻璃"_s}
+                                 << QStringList{u"glass的复数形式"_s};
+        QTest::newRow("running: the right form, no form note among run's senses")
+            << "running" << QStringList{u"赛跑"_s, u"run 的现在分词"_s, u"1. n. 赛跑, 流出, 运转"_s, u"run [rʌn]"_s}
+            << QStringList{u"过去式和过去分词"_s};
+        QTest::newRow("ate: a form first, its own domain line after")
+            << "ate"
+            << QStringList{u"吃"_s, u"eat 的过去式和过去分词"_s, u"1. v. 吃, 腐蚀"_s,
+                           u"2. [计] 自动测试设备, 自动测试执行程序"_s}
+            << QStringList{u"eat的过去式"_s};
+        QTest::newRow("good: the adjective, by its comparative")
+            << "good"
+            << QStringList{u"好的"_s, u"[gud]"_s, u"比较级 better · 最高级 best"_s,
+                           u"1. a. 好的, 优良的, 上等的, 愉快的, 有益的, 好心的, 慈善的, 虔诚的"_s}
+            << QStringList{};
+        QTest::newRow("computer: IPA, forms, lists")
+            << "computer"
+            << QStringList{u"电脑"_s, u"[kəmˈpjuːtə]"_s, u"复数 computers"_s,
+                           u"中考 高考 雅思 · Collins ★★★★ · 牛津 3000"_s, u"1. n. 电脑, 电子计算机"_s}
+            << QStringList{u"ә"_s, u":"_s};
+        QTest::newRow("加油: the figurative sense")
+            << "加油"
+            << QStringList{u"to make an extra effort; to cheer sb on"_s, u"jiā yóu"_s,
+                           u"1. to add oil; to top up with gas; to refuel"_s, u"2. to accelerate; to step on the gas"_s}
+            << QStringList{u"(fig.)"_s};
+        QTest::newRow("马马虎虎") << "马马虎虎" << QStringList{u"so-so"_s, u"mǎ ma hū hū"_s, u"1. careless"_s}
+                                  << QStringList{u". so-so"_s};
+        QTest::newRow("不好意思") << "不好意思"
+                                  << QStringList{u"to be sorry (for inconveniencing sb)"_s, u"1. to feel embarrassed"_s}
+                                  << QStringList{u". to be sorry"_s};
+        QTest::newRow("关系: no variant of itself")
+            << "关系" << QStringList{u"relation"_s, u"guān xi"_s, u"1. relationship"_s}
+            << QStringList{u"variant of"_s, u"關系"_s};
+        QTest::newRow("打: a reading is no sense")
+            << "打" << QStringList{u"to hit; to strike"_s,   u"dǎ, dá"_s,         u"dǎ"_s, u"dá"_s,
+                                   u"4. (loanword) dozen"_s, u"Taiwan pr. [dǎ]"_s}
+            << QStringList{u". Taiwan pr."_s, u". to hit; to strike"_s};
+        QTest::newRow("你好: one sense, shown once")
+            << "你好" << QStringList{u"hello; hi"_s, u"nǐ hǎo"_s} << QStringList{u"1."_s};
+    }
+    void realEntries()
+    {
+        QFETCH(QString, word);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, absent);
+        const QDir folder(QStringLiteral(TRAMLEX_BUILT_DICTIONARIES));
+        const bool chinese = word.front().unicode() >= 0x3400;
+        const auto file = DictionaryFile::open(
+            folder.filePath(chinese ? QStringLiteral("cc-cedict.tlxdict") : QStringLiteral("ecdict.tlxdict")));
+        const QList<DictionaryRecord> records = file->lookup(word);
+        QVERIFY(!records.isEmpty());
+        const QString shown =
+            RenderDictionaryEntry(chinese ? CcCedictEntry(records, word, false) : EcdictEntryIn(*file, records, word));
+        const QStringList shownLines = shown.split(u'\n');
+        QCOMPARE(shownLines.front(), lines.front());
+        qsizetype at = 1;
+        for (const QString& line : lines.mid(1)) {
+            const qsizetype found = shownLines.indexOf(line, at);
+            QVERIFY2(found >= 0, qPrintable(line + QStringLiteral(" after line %1 in:\n").arg(at) + shown));
+            at = found + 1;
+        }
+        for (const QString& text : absent)
+            QVERIFY2(!shown.contains(text), qPrintable(text + QStringLiteral(" in:\n") + shown));
+        QCOMPARE(QStringList(shownLines).removeDuplicates(), 0); // no line printed twice
     }
 };
 

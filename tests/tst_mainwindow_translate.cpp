@@ -373,6 +373,8 @@ private Q_SLOTS:
         QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("translated\n"));
     }
 
+    // A finished answer opens at its beginning, 自动滚屏 or not: it follows only an answer
+    // that is still arriving.
     void autoScroll_data()
     {
         QTest::addColumn<bool>("ticked");
@@ -391,7 +393,8 @@ private Q_SLOTS:
         translate(QStringLiteral("hello"));
         QScrollBar* bar = ui().mm_des->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
-        QCOMPARE(bar->value(), ticked ? bar->maximum() : 0);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(ui().mm_des->textCursor().position(), 0);
     }
 };
 

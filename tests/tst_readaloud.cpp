@@ -1,6 +1,7 @@
 // Reading a pane aloud: the voice's language chosen from the pane's list, through a
-// recording speaker; and the system's speech engine itself, on a speech-dispatcher of the
-// test's own that plays into ALSA's null device.
+// recording speaker; the answers said in words; and the system's speech engine itself, on a
+// speech-dispatcher of the test's own that plays into ALSA's null device, and on a speech
+// server that never answers.
 #include "fakehttpserver.h"
 #include "testenv.h"
 #include "testwindow.h"
@@ -10,21 +11,28 @@
 #include "shell/speaker.h"
 #include "ui_mainwindow.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextToSpeech>
-#include <QVoice>
+#include <QToolButton>
 
+#include <QScopeGuard>
+
+#include <chrono>
 #include <csignal>
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // What the window asked to be spoken, and in which language; no voice for the languages
-// it is told.
+// it is told, and the answers it is told for the others.
 class RecordingSpeaker final : public Speaker
 {
 public:
@@ -35,17 +43,31 @@ public:
     };
     QList<Said>* said;
     QList<QLocale::Language> voiceless;
+    QList<SpeechAnswer::Outcome> answers{SpeechAnswer::Speaking};
     int* stops;
 
     RecordingSpeaker(QList<Said>& spoken, int& stopCount) : said(&spoken), stops(&stopCount) {}
-    bool say(const QString& text, const QLocale& language) override
+    void say(const QString& text, const QLocale& language, Reply reply) override
     {
-        if (voiceless.contains(language.language()))
-            return false;
+        if (voiceless.contains(language.language())) {
+            reply({SpeechAnswer::NoVoice, {}});
+            return;
+        }
         said->append({text, language});
-        return true;
+        for (const SpeechAnswer::Outcome outcome : answers)
+            reply({outcome, {}});
     }
     void stop() override { ++*stops; }
+};
+
+// What a speaker answered, in order.
+struct Answers
+{
+    QList<SpeechAnswer> list;
+    Speaker::Reply reply()
+    {
+        return [this](const SpeechAnswer& answer) { list.append(answer); };
+    }
 };
 
 } // namespace
@@ -256,31 +278,131 @@ private Q_SLOTS:
         QTEST(int(ChooseVoice(voices, QLocale(language))), "expected");
     }
 
-    // The system's engine is made at the first reading, not at start-up; it lists a
-    // Mandarin voice and reads a Chinese pane with it, an English pane with an English one.
-    void systemEngine()
+    // What the speaker answers is said in status panel 1 in the interface language; a text
+    // being read clears it.
+    void answersInWords_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QList<SpeechAnswer::Outcome>>("answers");
+        QTest::addColumn<QString>("status");
+        using A = SpeechAnswer;
+        QTest::newRow("starting") << false << QList{A::Starting} << "正在启动语音服务…";
+        QTest::newRow("started and reading") << false << QList{A::Starting, A::Speaking} << "";
+        QTest::newRow("not answering") << false << QList{A::Starting, A::NotAnswering}
+                                       << "语音服务没有回应，已放弃朗读";
+        QTest::newRow("no sound device") << false << QList{A::PlaybackFailed}
+                                         << "语音服务无法播放声音：是否有声音设备？";
+        QTest::newRow("refused voice, English")
+            << true << QList{A::SettingsRefused} << "The speech server refused the voice for ENGLISH";
+        QTest::newRow("still not answering, English")
+            << true << QList{A::StillNotAnswering} << "The speech server still does not answer: nothing was read aloud";
+    }
+    void answersInWords()
+    {
+        QFETCH(bool, english);
+        QFETCH(QList<SpeechAnswer::Outcome>, answers);
+        startWindow();
+        auto speaker = std::make_unique<RecordingSpeaker>(m_said, m_stops);
+        speaker->answers = answers;
+        m_window->setSpeaker(std::move(speaker));
+        if (english)
+            ui().English1->trigger();
+        m_window->setStatusPanelText(1, QStringLiteral("an earlier message"));
+        select(*ui().CB_Source, english ? QStringLiteral("English") : QStringLiteral("英语"));
+        ui().mm_Source->setPlainText(QStringLiteral("Good morning."));
+        ui().ReadAloud1->trigger();
+        QTEST(m_window->statusPanelText(1), "status");
+    }
+
+    // A button under each pane and a key for each, from anywhere in the window; the panes'
+    // menus show the keys.
+    void buttonsAndKeys()
     {
         startWindow();
-        QVERIFY(!m_window->findChild<QTextToSpeech*>());
-        ui().StopReading2->trigger(); // nothing to stop: still no engine
-        QVERIFY(!m_window->findChild<QTextToSpeech*>());
+        m_window->setSpeaker(std::make_unique<RecordingSpeaker>(m_said, m_stops));
+        select(*ui().CB_Source, QStringLiteral("英语"));
+        select(*ui().CB_Des, QStringLiteral("中文"));
+        ui().mm_Source->setPlainText(QStringLiteral("Good morning."));
+        ui().mm_des->setPlainText(QStringLiteral("早上好。"));
 
+        auto* readSource = m_window->findChild<QToolButton*>(QStringLiteral("btn_readSource"));
+        auto* readTranslation = m_window->findChild<QToolButton*>(QStringLiteral("btn_readTranslation"));
+        QVERIFY(readSource && readTranslation);
+        QVERIFY(ui().GroupBox1->isAncestorOf(readSource));
+        QVERIFY(ui().GroupBox2->isAncestorOf(readTranslation));
+        QCOMPARE(readSource->text(), QStringLiteral("朗读"));
+        QCOMPARE(readSource->focusPolicy(), Qt::StrongFocus);
+        QTest::mouseClick(readTranslation, Qt::LeftButton);
+        QCOMPARE(m_said.size(), 1);
+        QCOMPARE(m_said.last().text, QStringLiteral("早上好。"));
+
+        ui().mm_des->setFocus();
+        QTest::keyClick(ui().mm_des, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(m_said.size(), 2);
+        QCOMPARE(m_said.last().text, QStringLiteral("Good morning."));
+        ui().mm_Source->setFocus();
+        QTest::keyClick(ui().mm_Source, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(m_said.size(), 3);
+        QCOMPARE(m_said.last().text, QStringLiteral("早上好。"));
+        QCOMPARE(ui().mm_Source->toPlainText(), QStringLiteral("Good morning.")); // no key went into it
+
+        ui().English1->trigger();
+        QCOMPARE(readTranslation->text(), QStringLiteral("Read aloud"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(readTranslation)->text(QAccessible::Name),
+                 QStringLiteral("Read aloud"));
+        QCOMPARE(ui().ReadAloud1->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    }
+
+    // The system's engine on the test's speech-dispatcher: a Mandarin voice reads Chinese,
+    // an English one English.
+    void systemEngine()
+    {
+        SystemSpeaker speaker(SystemSpeaker::Deadlines{60s, 10s});
+        Answers answers;
+        speaker.say(QStringLiteral("你好"), QLocale(QStringLiteral("zh_CN")), answers.reply());
+        QCOMPARE(answers.list.size(), 1);
+        QCOMPARE(answers.list.first().outcome, SpeechAnswer::Starting);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.list.size(), 2, 60000);
+        QCOMPARE(answers.list.last().outcome, SpeechAnswer::Speaking);
+        QVERIFY2(answers.list.last().voice.startsWith(QStringLiteral("Chinese (Mandarin")),
+                 qPrintable(answers.list.last().voice));
+
+        speaker.say(QStringLiteral("Hello"), QLocale(QStringLiteral("en_US")), answers.reply());
+        QTRY_COMPARE_WITH_TIMEOUT(answers.list.size(), 3, 10000); // no Starting now
+        QCOMPARE(answers.list.last().outcome, SpeechAnswer::Speaking);
+        QVERIFY2(answers.list.last().voice.startsWith(QStringLiteral("English")),
+                 qPrintable(answers.list.last().voice));
+        speaker.stop();
+    }
+
+    // A speech server that takes the connection and never answers, as one that lost its
+    // sound device does: 朗读 is answered in words three times in a row, none of the texts
+    // waiting behind another, and the window goes on; the window closes while the server
+    // still holds its speech thread.
+    void silentServer()
+    {
+        QTemporaryDir folder;
+        QLocalServer server;
+        QVERIFY(server.listen(folder.filePath(QStringLiteral("speechd.sock"))));
+        qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(server.fullServerName()));
+        const auto restore = qScopeGuard([] { qunsetenv("SPEECHD_ADDRESS"); });
+        startWindow();
+        m_window->setSpeaker(std::make_unique<SystemSpeaker>(SystemSpeaker::Deadlines{200ms, 200ms}));
         select(*ui().CB_Des, QStringLiteral("中文"));
         ui().mm_des->setPlainText(QStringLiteral("你好"));
-        ui().ReadAloud2->trigger();
-        auto* engine = m_window->findChild<QTextToSpeech*>(QStringLiteral("Speech1"));
-        QVERIFY(engine);
-        QVERIFY2(engine->state() != QTextToSpeech::Error, qPrintable(engine->errorString()));
-        QVERIFY2(engine->voice().name().startsWith(QStringLiteral("Chinese (Mandarin")),
-                 qPrintable(engine->voice().name()));
-        QCOMPARE(m_window->statusPanelText(1), QString());
 
-        select(*ui().CB_Source, QStringLiteral("英语"));
-        ui().mm_Source->setPlainText(QStringLiteral("Hello"));
-        ui().ReadAloud1->trigger();
-        QCOMPARE(engine->voice().locale().language(), QLocale::English);
-        ui().StopReading1->trigger();
-        QTRY_COMPARE(engine->state(), QTextToSpeech::Ready);
+        ui().ReadAloud2->trigger();
+        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("正在启动语音服务…"));
+        QTRY_COMPARE(m_window->statusPanelText(1), QStringLiteral("语音服务没有回应，已放弃朗读"));
+        QVERIFY(server.hasPendingConnections() || server.findChild<QLocalSocket*>());
+        for (int press = 2; press <= 3; ++press) {
+            m_window->setStatusPanelText(1, QString());
+            ui().ReadAloud2->trigger();
+            QCOMPARE(m_window->statusPanelText(1), QStringLiteral("语音服务仍然没有回应，未朗读"));
+        }
+        ui().StopReading2->trigger(); // does not wait for the server either
+        ui().mm_Source->setPlainText(QStringLiteral("the window goes on"));
+        m_window.reset();
     }
 };
 

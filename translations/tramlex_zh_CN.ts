@@ -542,13 +542,6 @@
     </message>
 </context>
 <context>
-    <name>PaneReader</name>
-    <message>
-        <source>There is no voice to read %1 aloud</source>
-        <translation>没有可朗读%1的语音</translation>
-    </message>
-</context>
-<context>
     <name>PaneTranslation</name>
     <message>
         <source>Stop</source>
@@ -913,8 +906,40 @@
 <context>
     <name>Speaker</name>
     <message>
-        <source>Reading aloud is not available: %1</source>
-        <translation>无法朗读：%1</translation>
+        <source>Starting the speech server…</source>
+        <translation>正在启动语音服务…</translation>
+    </message>
+    <message>
+        <source>There is no voice to read %1 aloud</source>
+        <translation>没有可朗读%1的语音</translation>
+    </message>
+    <message>
+        <source>The speech server has not yet answered the text before; try again in a moment</source>
+        <translation>语音服务尚未回应上一段文字，请稍后再试</translation>
+    </message>
+    <message>
+        <source>The speech server does not answer: reading aloud was given up</source>
+        <translation>语音服务没有回应，已放弃朗读</translation>
+    </message>
+    <message>
+        <source>The speech server still does not answer: nothing was read aloud</source>
+        <translation>语音服务仍然没有回应，未朗读</translation>
+    </message>
+    <message>
+        <source>Reading aloud is not available: the speech server could not be started</source>
+        <translation>无法朗读：语音服务无法启动</translation>
+    </message>
+    <message>
+        <source>The speech server refused the voice for %1</source>
+        <translation>语音服务不接受朗读%1的语音</translation>
+    </message>
+    <message>
+        <source>The speech server could not read this text</source>
+        <translation>语音服务无法朗读这段文字</translation>
+    </message>
+    <message>
+        <source>The speech server could not play the sound: is there a sound device?</source>
+        <translation>语音服务无法播放声音：是否有声音设备？</translation>
     </message>
 </context>
 <context>

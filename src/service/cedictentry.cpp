@@ -84,8 +84,19 @@ struct CedictEntry
     QString simplified;
     QString reading;
     QStringList senses;
+    QStringList readings; // "Taiwan pr. [dǎ]": how the word is also read, not what it means
     QStringList classifiers;
     QStringList variants;
+};
+
+// Everyday words whose first sense in CC-CEDICT is literal, rare or a note rather than what
+// people look them up for, checked by hand: line 1 is this part of one of their senses.
+const std::pair<const char16_t*, const char16_t*> kLookedUpFor[] = {
+    {u"加油", u"to make an extra effort; to cheer sb on"},
+    {u"马马虎虎", u"so-so"},
+    {u"不好意思", u"to be sorry (for inconveniencing sb)"},
+    {u"厉害", u"amazing; awesome"},
+    {u"意思", u"meaning"},
 };
 
 // Longer senses explain rather than translate: they do not make line 1.
@@ -130,11 +141,18 @@ std::vector<CedictEntry> cedictEntries(const QList<DictionaryRecord>& records, b
 {
     std::vector<CedictEntry> entries;
     for (const DictionaryRecord& record : records) {
-        CedictEntry entry{
-            RecordField(record, 0), RecordField(record, 1), PinyinWithToneMarks(RecordField(record, 2)), {}, {}, {}};
+        CedictEntry entry{RecordField(record, 0),
+                          RecordField(record, 1),
+                          PinyinWithToneMarks(RecordField(record, 2)),
+                          {},
+                          {},
+                          {},
+                          {}};
         for (const QString& sense : FieldLines(RecordField(record, 3))) {
             if (sense.startsWith(QLatin1String("CL:")))
                 entry.classifiers += sense.mid(3).split(u',', Qt::SkipEmptyParts);
+            else if (sense.startsWith(QLatin1String("Taiwan pr. [")))
+                entry.readings.append(withCrossReferences(sense, traditional));
             else
                 entry.senses.append(withCrossReferences(sense, traditional));
         }
@@ -145,6 +163,19 @@ std::vector<CedictEntry> cedictEntries(const QList<DictionaryRecord>& records, b
             entry.variants.append(withCrossReferences(variant, traditional));
         entries.push_back(std::move(entry));
     }
+    // A record that is only a variant spelling of the word itself ("variant of 关系 [guān xi]")
+    // says nothing the word's own record does not.
+    const auto variantOfItself = [&entries](const CedictEntry& entry) {
+        static const QRegularExpression variant(QStringLiteral(R"(^(?:old )?variant of (\S+) \[)"));
+        return entries.size() > 1 && !entry.senses.isEmpty() &&
+               std::all_of(entry.senses.begin(), entry.senses.end(), [&](const QString& sense) {
+                   const QRegularExpressionMatch match = variant.match(sense);
+                   return match.hasMatch() &&
+                          (match.captured(1) == entry.simplified || match.captured(1) == entry.traditional);
+               });
+    };
+    if (std::any_of(entries.begin(), entries.end(), [&](const auto& entry) { return !variantOfItself(entry); }))
+        entries.erase(std::remove_if(entries.begin(), entries.end(), variantOfItself), entries.end());
     // The entry with the most senses that are not references leads (打: dǎ "to beat"
     // before dá "dozen"); the others follow in the dictionary's order.
     auto usable = [](const CedictEntry& entry) {
@@ -158,10 +189,22 @@ std::vector<CedictEntry> cedictEntries(const QList<DictionaryRecord>& records, b
     return entries;
 }
 
-// Line 1 is what a user copies: the first sense that is neither a reference nor a long
-// explanation (打: "to hit; to strike", not the note on light verbs before it).
+// Line 1 is what a user copies: for the words of kLookedUpFor what they are looked up for,
+// else the first sense that is neither a reference nor a long explanation (打: "to hit; to
+// strike", not the note on light verbs before it).
 QString equivalentOf(const CedictEntry& first)
 {
+    for (const auto& [word, meaning] : kLookedUpFor) {
+        if (first.simplified != QStringView(word))
+            continue;
+        const QString wanted = QString::fromUtf16(meaning);
+        const bool held = std::any_of(first.senses.begin(), first.senses.end(), [&wanted](const QString& sense) {
+            const QString items = QLatin1String("; ") + shortEquivalent(sense) + QLatin1String("; ");
+            return items.contains(QLatin1String("; ") + wanted + QLatin1String("; "));
+        });
+        if (held)
+            return wanted;
+    }
     const auto usableSense = [](const QString& sense) { return !IsCedictReferenceSense(sense); };
     const auto shortSense = [&](const QString& sense) {
         return usableSense(sense) && shortEquivalent(sense).size() <= kLongestEquivalent;
@@ -174,9 +217,11 @@ QString equivalentOf(const CedictEntry& first)
     return first.senses.isEmpty() ? QString() : first.senses.front();
 }
 
-// The senses shown, at most kMostSenses in all: each entry's under its reading and its
-// other forms (干: gān 乾, gàn 幹) when there are several, its classifiers and variants after.
-QList<DictionarySenseGroup> senseGroups(const std::vector<CedictEntry>& entries, const QString& lookedUp)
+// The senses shown, at most kMostSenses in all, but for the one line 1 shows: each entry's
+// under its reading and its other forms (干: gān 乾, gàn 幹) when there are several, its other
+// readings ("Taiwan pr. [dǎ]"), classifiers and variants after.
+QList<DictionarySenseGroup> senseGroups(const std::vector<CedictEntry>& entries, const QString& lookedUp,
+                                        const QString& equivalent)
 {
     QList<DictionarySenseGroup> groups;
     const bool headings = entries.size() > 1;
@@ -196,9 +241,13 @@ QList<DictionarySenseGroup> senseGroups(const std::vector<CedictEntry>& entries,
         for (const QString& sense : entry.senses) {
             if (shown >= kMostSenses)
                 break;
+            // Line 1 is not printed twice.
+            if (&entry == &entries.front() && shortEquivalent(sense) == equivalent)
+                continue;
             group.senses.append({QString(), sense});
             ++shown;
         }
+        group.notes += entry.readings;
         if (!entry.classifiers.isEmpty())
             group.notes.append(QLatin1String("Classifiers: ") + entry.classifiers.join(QLatin1String(", ")));
         if (!entry.variants.isEmpty())
@@ -224,6 +273,6 @@ DictionaryEntry CcCedictEntry(const QList<DictionaryRecord>& records, const QStr
             readings.append(entry.reading);
     }
     result.reading = readings.join(QLatin1String(", "));
-    result.groups = senseGroups(entries, lookedUp);
+    result.groups = senseGroups(entries, lookedUp, result.equivalent);
     return result;
 }

@@ -38,6 +38,7 @@ DictionaryEntry DictionaryEntry::converted(const std::function<QString(const QSt
     DictionaryEntry result = *this;
     result.equivalent = convert(equivalent);
     result.forms = convertAll(forms);
+    result.notes = convertAll(notes);
     for (DictionarySenseGroup& group : result.groups) {
         group.heading = convert(group.heading);
         for (DictionarySense& sense : group.senses)
@@ -56,6 +57,8 @@ QJsonObject DictionaryEntry::toJson() const
     if (!forms.isEmpty())
         object.insert(QLatin1String("forms"), stringArray(forms));
     insertText(object, QLatin1String("reading"), reading);
+    if (!notes.isEmpty())
+        object.insert(QLatin1String("notes"), stringArray(notes));
     QJsonArray groupArray;
     for (const DictionarySenseGroup& group : groups) {
         QJsonObject groupObject;
@@ -88,6 +91,7 @@ std::optional<DictionaryEntry> DictionaryEntry::fromJson(const QJsonObject& obje
     entry.equivalent = object.value(QLatin1String("equivalent")).toString();
     entry.forms = stringList(object.value(QLatin1String("forms")));
     entry.reading = object.value(QLatin1String("reading")).toString();
+    entry.notes = stringList(object.value(QLatin1String("notes")));
     for (const QJsonValue groupValue : object.value(QLatin1String("groups")).toArray()) {
         const QJsonObject groupObject = groupValue.toObject();
         DictionarySenseGroup group;
@@ -112,6 +116,7 @@ QString RenderDictionaryEntry(const DictionaryEntry& entry)
     lines += entry.forms;
     if (!entry.reading.isEmpty())
         lines.append(entry.reading);
+    lines += entry.notes;
     int number = 0;
     for (const DictionarySenseGroup& group : entry.groups) {
         if (!group.heading.isEmpty())

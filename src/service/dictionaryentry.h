@@ -38,6 +38,7 @@ struct DictionaryEntry
     QString equivalent;                 // the best short equivalent: what a user copies into a text
     QStringList forms;                  // what the headword is a form of ("go 的过去式")
     QString reading;                    // pinyin with tone marks, or the phonetic as shown ("[ˈæpl]", "/haʊs/")
+    QStringList notes;                  // lines on the headword: its forms, exam lists, frequency marks
     QList<DictionarySenseGroup> groups; // the senses shown, numbered across the groups
 
     bool operator==(const DictionaryEntry&) const = default;
@@ -52,6 +53,6 @@ struct DictionaryEntry
 };
 
 // The entry as the target pane shows it: the equivalent on line 1, then the forms, the
-// reading, and the senses numbered from 1 under their groups' headings, each group's
+// reading, the notes, and the senses numbered from 1 under their groups' headings, each group's
 // notes after its senses.
 QString RenderDictionaryEntry(const DictionaryEntry& entry);

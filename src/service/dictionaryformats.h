@@ -42,8 +42,13 @@ bool IsCedictReferenceSense(const QString& sense);
 // CC-CEDICT: every record filed under the looked-up text; cross references and
 // classifiers are written in the script of the source (traditional for zh-TW).
 DictionaryEntry CcCedictEntry(const QList<DictionaryRecord>& records, const QString& lookedUp, bool traditional);
-// ECDICT: the word's record, and the record of its lemma for an inflected form (the
-// senses are then the lemma's, and the forms name the word's form).
+// ECDICT's phonetic in IPA characters ("kәm'pju:tә" -> "kəmˈpjuːtə").
+QString EcdictPhoneticAsIpa(const QString& phonetic);
+// ECDICT: the word's record, and the record of its lemma for an inflected form: the word's
+// own senses first, the lemma's after them under its name ("better": 较好的, then good's),
+// or alone when the word has none of its own ("went"); the forms name the word's form.
+// Line 1 is the first equivalent of the line of the part of speech the word's forms point
+// to (a plural: noun; a comparative: adjective; a past: verb), which that line then omits.
 DictionaryEntry EcdictEntry(const DictionaryRecord& word, const std::optional<DictionaryRecord>& lemma);
 // The same from the records filed under the looked-up text: the row spelt as typed, and
 // its lemma's row looked up in the file. Throws DictionaryError.

@@ -262,7 +262,10 @@ GlossWord ChineseGlossWord(const QString& word, const QList<DictionaryRecord>& r
     const DictionaryRecord shown{{RecordField(*best, 0), RecordField(*best, 1), RecordField(*best, kPinyin), sense}};
     const DictionaryEntry entry = CcCedictEntry({shown}, word, traditional);
     gloss.reading = entry.reading;
-    gloss.meaning = ShortMeaning(sensesOf(entry).value(0), kLongestEnglishMeaning);
+    // A sense that line 1 shows in full is not among the entry's senses.
+    const QStringList shownSenses = sensesOf(entry);
+    gloss.meaning =
+        ShortMeaning(shownSenses.isEmpty() ? entry.equivalent : shownSenses.front(), kLongestEnglishMeaning);
     return gloss;
 }
 

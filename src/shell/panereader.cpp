@@ -2,10 +2,10 @@
 
 #include "ui_mainwindow.h"
 
-#include "core/errors.h"
 #include "shell/errorreport.h"
 #include "shell/languagelists.h"
 #include "shell/mainwindow.h"
+#include "shell/panebar.h"
 #include "shell/panetext.h"
 #include "shell/speaker.h"
 #include "translation/textutil.h"
@@ -17,6 +17,16 @@ PaneReader::PaneReader(TFrm_Main& window) : QObject(&window), m_window(window)
     connect(ui.ReadAloud2, &QAction::triggered, this, [this] { read(false); });
     for (QAction* item : {ui.StopReading1, ui.StopReading2})
         connect(item, &QAction::triggered, this, &PaneReader::stop);
+    // Ctrl+R reads the source pane and Ctrl+Shift+R the translation, wherever the focus is;
+    // the panes' menus show the keys, and a button under each pane does the same.
+    ui.ReadAloud1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    ui.ReadAloud2->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    for (QAction* item : {ui.ReadAloud1, ui.ReadAloud2}) {
+        item->setShortcutContext(Qt::WindowShortcut);
+        window.addAction(item);
+    }
+    AddPaneButton(*ui.GroupBox1, *ui.ReadAloud1, QStringLiteral("btn_readSource"));
+    AddPaneButton(*ui.GroupBox2, *ui.ReadAloud2, QStringLiteral("btn_readTranslation"));
 }
 
 PaneReader::~PaneReader() = default;
@@ -39,15 +49,12 @@ void PaneReader::read(bool source)
             return;
         }
         if (!m_speaker)
-            m_speaker = std::make_unique<SystemSpeaker>(this); // not before: it takes time to start
-        try {
-            if (m_speaker->say(text, SpeechLocale(code)))
-                return;
-        } catch (const TramlexError& e) {
-            m_window.setStatusPanelText(1, e.message());
-            return;
-        }
-        m_window.setStatusPanelText(1, tr("There is no voice to read %1 aloud").arg(languageName(code)));
+            m_speaker = std::make_unique<SystemSpeaker>(); // not before: it takes time to start
+        m_window.setStatusPanelText(1, QString());
+        // The answer may come later: the window goes on meanwhile.
+        m_speaker->say(text, SpeechLocale(code), [this, name = languageName(code)](const SpeechAnswer& answer) {
+            m_window.setStatusPanelText(1, SpeechAnswerText(answer, name));
+        });
     });
 }
 

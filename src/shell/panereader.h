@@ -9,9 +9,11 @@ class QPlainTextEdit;
 class Speaker;
 class TFrm_Main;
 
-// Read aloud and Stop reading in both panes' menus. A pane is read in its list's language;
-// a source whose language the list does not say (the detect entry, the unknown one) is
-// detected first, as 检测语言 does. What goes wrong is said in the status bar.
+// Read aloud and Stop reading in both panes' menus, a button under each pane and a key
+// for each (Ctrl+R the source, Ctrl+Shift+R the translation). A pane is read in its list's
+// language; a source whose language the list does not say (the detect entry, the unknown
+// one) is detected first, as 检测语言 does. The speaker answers when it can; what it
+// answers is said in the status bar, in the interface language.
 class PaneReader final : public QObject
 {
     Q_OBJECT

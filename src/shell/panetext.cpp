@@ -32,3 +32,9 @@ void ScrollToEnd(QPlainTextEdit& pane)
     QScrollBar* bar = pane.verticalScrollBar();
     bar->setValue(bar->maximum());
 }
+
+void ScrollToStart(QPlainTextEdit& pane)
+{
+    pane.moveCursor(QTextCursor::Start);
+    pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->minimum());
+}

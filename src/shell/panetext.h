@@ -13,3 +13,5 @@ void AppendLine(QPlainTextEdit& pane, const QString& text);
 
 // Scrolls the pane to its end without moving the caret.
 void ScrollToEnd(QPlainTextEdit& pane);
+// Shows the pane's first line, its cursor at the start.
+void ScrollToStart(QPlainTextEdit& pane);

@@ -143,8 +143,9 @@ PaneTranslation::Step PaneTranslation::translateOnce()
         AppendLine(*ui.mm_des, tr("Word by word, not a translation:"));
     AppendLine(*ui.mm_des, translation);
     m_window.recordTranslation(text, translation);
-    if (ui.cb_Scoll->isChecked())
-        ScrollToEnd(*ui.mm_des);
+    // A finished answer shows its beginning (an entry's headword and reading); following
+    // the end is for an answer still arriving.
+    ScrollToStart(*ui.mm_des);
     failed.dismiss();
     const Direction taken = m_window.session().client().lastDirection();
     m_window.setStatusPanelText(1, m_window.withServiceNotice(doneText(*chosen, taken)));
