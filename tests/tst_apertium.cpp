@@ -417,6 +417,58 @@ private Q_SLOTS:
         QCOMPARE(answer.translation, translation);
     }
 
+    // A text that ends in a character the stream escapes or keeps aside is answered in every
+    // installed direction, that character kept at its end ("Nice day ^_^"): at the end of the
+    // stream some stages lost it, and the end marker with it, and held the text back until
+    // its deadline.
+    void textsEndingInStreamCharacters_data()
+    {
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("ending");
+        const QStringList endings{u"^"_s, u" ^_^"_s, u"^^"_s, u"\\"_s, u"["_s, u"~"_s, u"$"_s,
+                                  u"@"_s, u"*"_s,    u"/"_s,  u"<"_s,  u">"_s, u"{"_s, u"}"_s};
+        QStringList directions = m_debian->directions();
+        directions.sort();
+        for (const QString& direction : directions) {
+            for (const QString& ending : endings)
+                QTest::addRow("%s %s", qPrintable(direction), qPrintable(ending)) << direction << ending;
+        }
+    }
+    void textsEndingInStreamCharacters()
+    {
+        QFETCH(QString, direction);
+        QFETCH(QString, ending);
+        const QStringList codes = direction.split(u'|');
+        const bool cyrillic = codes.first() == u"ru" || codes.first() == u"uk";
+        const QString text = (cyrillic ? u"Добрый день"_s : u"Nice day"_s) + ending;
+        const Answer answer = this->translate(text, codes.first(), codes.last());
+        QCOMPARE(answer.details, QString());
+        QCOMPARE(answer.responseStatus, 200);
+        QVERIFY2(answer.translation.endsWith(ending), qPrintable(answer.translation));
+    }
+    void splitTail_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("through");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("plain") << u"Nice day."_s << u"Nice day."_s << QString();
+        QTest::newRow("smiley") << u"Nice day ^_^"_s << u"Nice day"_s << u" ^_^"_s;
+        QTest::newRow("key") << u"Press Ctrl+^"_s << u"Press Ctrl"_s << u"+^"_s;
+        QTest::newRow("inside only") << u"a ^ b"_s << u"a ^ b"_s << QString();
+        QTest::newRow("line break kept aside") << u"Hello\n~"_s << u"Hello"_s << u"\n~"_s;
+        QTest::newRow("symbols only") << u"^^"_s << QString() << u"^^"_s;
+        QTest::newRow("beyond the first plane") << u"a \U00020000"_s << u"a \U00020000"_s << QString();
+    }
+    void splitTail()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, through);
+        QFETCH(QString, tail);
+        const ApertiumText parts = SplitApertiumTail(text);
+        QCOMPARE(parts.text, through);
+        QCOMPARE(parts.tail, tail);
+    }
+
     // About 10 KB of lines in both directions: every line comes back translated, in its
     // place.
     void longTextKeepsItsLines_data()

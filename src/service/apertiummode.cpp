@@ -244,6 +244,22 @@ QByteArray ApertiumDeformat(const QString& text)
     return stream.toUtf8();
 }
 
+ApertiumText SplitApertiumTail(const QString& text)
+{
+    qsizetype end = text.size();
+    // (Surrogates count as letters: a character beyond the first plane ends no tail.)
+    while (end > 0 && !text[end - 1].isLetterOrNumber() && !text[end - 1].isSurrogate())
+        --end;
+    const QStringView tail = QStringView(text).sliced(end);
+    const bool kept = std::any_of(tail.begin(), tail.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return isReserved(u) || u == u'~';
+    });
+    if (!kept)
+        return {text, {}};
+    return {text.left(end), tail.toString()};
+}
+
 QString ApertiumReformat(QByteArrayView stream)
 {
     QByteArray plain;

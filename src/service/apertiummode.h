@@ -32,3 +32,15 @@ QStringList ApertiumPieces(const QString& text, qsizetype size);
 QByteArray ApertiumDeformat(const QString& text);
 // The pipeline's output back to plain text.
 QString ApertiumReformat(QByteArrayView stream);
+
+// A text cut before what follows its last letter or digit when that holds a character the
+// stream escapes or keeps aside ("Nice day ^_^", "Press Ctrl+^"): the tail goes around the
+// pipeline, untouched, rather than through it. At the end of the stream such a blank breaks
+// the stages (lrx-proc makes a broken word of an escaped "^" there, and the chunker then
+// drops the rest of the stream), which then hold the text back until its deadline.
+struct ApertiumText
+{
+    QString text; // what goes through the pipeline
+    QString tail; // what follows the translation as it stands
+};
+ApertiumText SplitApertiumTail(const QString& text);

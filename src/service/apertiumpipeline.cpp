@@ -194,10 +194,13 @@ QString ApertiumPipeline::translateInTurn(const QString& text, std::chrono::mill
 {
     if (context.isOver())
         throw contextOver(m_name, context, false);
+    const ApertiumText parts = SplitApertiumTail(text);
+    if (parts.text.isEmpty())
+        return parts.tail; // nothing to translate
     ProcessChain::Limits limits;
     limits.deadline = std::chrono::steady_clock::now() + timeout;
     limits.abandoned = [&context] { return context.isOver(); };
-    const QByteArray request = ApertiumDeformat(text);
+    const QByteArray request = ApertiumDeformat(parts.text);
     // One try again when the pipeline turns out to have died since the last request, or
     // broke during this one.
     ProcessChain::Outcome outcome = ProcessChain::Outcome::Died;
@@ -214,7 +217,7 @@ QString ApertiumPipeline::translateInTurn(const QString& text, std::chrono::mill
             const qsizetype at = reply.lastIndexOf(marker);
             if (at >= 0) {
                 reply.remove(at, marker.size());
-                return ApertiumReformat(reply);
+                return ApertiumReformat(reply) + parts.tail;
             }
             // Stages that lose their input end what they hold with a NUL of their own:
             // an answer without the marker is from a pipeline that broke.
