@@ -7,9 +7,19 @@
 #include "desktop/singleinstance.h"
 #include "shell/mainwindow.h"
 
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 class TestSingleInstance : public QObject
 {
@@ -56,6 +66,38 @@ private Q_SLOTS:
         SingleInstance other(otherDesktop,
                              bus ? SingleInstance::Channel::SessionBus : SingleInstance::Channel::LocalSocket);
         QVERIFY(!other.claim());
+    }
+
+    // Without a session bus and without a runtime folder of the user's own, the socket
+    // goes to a folder of the user's own, never the shared temporary folder: a socket
+    // another user placed there does not keep the program from starting.
+    void noSharedFolderForTheSocket()
+    {
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray temp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", runtime);
+            qputenv("TMPDIR", temp);
+        });
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(shared.path()));
+        // Qt's own fallback, a runtime folder in the temporary folder, taken by a file.
+        QFile taken(shared.filePath(u"runtime-"_s + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name)));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).isEmpty());
+        QLocalServer planted;
+        QVERIFY(planted.listen(shared.filePath(u"io.github.tramlex.Tramlex.socket"_s)));
+
+        DesktopInterface desktop;
+        SingleInstance instance(desktop, SingleInstance::Channel::LocalSocket);
+        QVERIFY(instance.claim());
+        const QFileInfo socket(SingleInstance::socketName());
+        QVERIFY2(!socket.absoluteFilePath().startsWith(shared.path()), qPrintable(socket.absoluteFilePath()));
+        QCOMPARE(QFileInfo(socket.absolutePath()).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(socket.absolutePath()).ownerId(), geteuid());
     }
 };
 

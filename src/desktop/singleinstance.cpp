@@ -9,6 +9,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace {
@@ -37,9 +38,15 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::socketName()
 {
+    // The session's runtime folder (Qt checks that it is the user's own, mode 0700), else a
+    // folder of the user's own cache: never the shared temporary folder, where a socket
+    // another user placed would take this program's requests and keep it from starting.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tramlex");
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     return folder + QLatin1Char('/') + DesktopBus::serviceName() + QStringLiteral(".socket");
 }
 
