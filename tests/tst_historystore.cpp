@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void search();
     void removeAndClear();
     void limit();
+    void lowerLimitKeepsACopy();
     void fileAndFolderOwnerOnly();
     void migrationFromFirstVersion();
     void damagedFile_data();
@@ -223,6 +225,62 @@ void TestHistoryStore::limit()
     store.setLimit(10);
     store.record(Entry(10, QStringLiteral("word 10"), QStringLiteral("词 10")));
     QCOMPARE(Sources(store.latest(1, 1)), QStringList{QStringLiteral("word 4")});
+}
+
+// A limit lowered far below the history (or a settings file whose limit went missing)
+// removes the oldest entries only once a copy of the history as it was sits beside the
+// file, and says where; no limit keeps everything; a few past the limit go quietly.
+void TestHistoryStore::lowerLimitKeepsACopy()
+{
+    const int entries = int(HistoryStore::kQuietPrune) * 3;
+    HistoryStore store(path());
+    store.setLimit(0);
+    for (int i = 0; i < entries; ++i)
+        QVERIFY(store.record(Entry(i, QStringLiteral("word %1").arg(i), QStringLiteral("词"))) > 0);
+    QCOMPARE(store.count(), entries);
+    QCOMPARE(store.takeNotice(), QString());
+
+    store.setLimit(entries - 5);
+    QCOMPARE(store.count(), entries - 5);
+    QCOMPARE(store.takeNotice(), QString()); // a few: quietly, no copy
+    QVERIFY(QDir(path()).entryList(QDir::Files).filter(QStringLiteral("before-limit")).isEmpty());
+
+    store.setLimit(10);
+    QCOMPARE(store.count(), 10);
+    const QStringList copies =
+        QDir(QFileInfo(path()).path()).entryList({QFileInfo(path()).fileName() + QStringLiteral(".before-limit-*")});
+    QCOMPARE(copies.size(), 1);
+    const QString copy = QFileInfo(path()).path() + u'/' + copies.first();
+    const QString notice = store.takeNotice();
+    QVERIFY2(notice.contains(QDir::toNativeSeparators(copy)), qPrintable(notice));
+    QCOMPARE(QFileInfo(copy).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    HistoryStore before(copy);
+    QCOMPARE(before.count(), entries - 5);
+    QCOMPARE(before.latest(1).first().sourceText, QStringLiteral("word %1").arg(entries - 1));
+
+    // A file holding far more than the default limit (its own limit gone from the settings):
+    // the next record keeps a copy before it removes any.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bulk"));
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QSqlQuery bulk(db);
+        QVERIFY2(bulk.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                                          " INSERT INTO entries(time, source_code, target_code, source_text, result,"
+                                          " engine, reading, starred) SELECT i, 'en', 'zh', 'bulk ' || i, '词', '',"
+                                          " '', 0 FROM n")
+                               .arg(HistoryStore::kDefaultLimit + 200)),
+                 qPrintable(bulk.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bulk"));
+    HistoryStore reopened(path());
+    QVERIFY(reopened.record(Entry(0, QStringLiteral("last"), QStringLiteral("词"))) > 0);
+    QCOMPARE(reopened.count(), HistoryStore::kDefaultLimit);
+    QVERIFY2(reopened.takeNotice().contains(QStringLiteral("before-limit")), "no copy said");
+    QStringList copiesNow =
+        QDir(QFileInfo(path()).path()).entryList({QFileInfo(path()).fileName() + QStringLiteral(".before-limit-*")});
+    copiesNow.removeIf([](const QString& name) { return name.endsWith(u"-wal") || name.endsWith(u"-shm"); });
+    QCOMPARE(copiesNow.size(), 2);
 }
 
 void TestHistoryStore::fileAndFolderOwnerOnly()
@@ -449,9 +507,13 @@ void TestHistoryStore::settings_data()
     QTest::newRow("off, smaller") << QStringLiteral("[History]\nRecord=false\nLimit=500\n") << false << 500;
     QTest::newRow("any case, flag as number") << QStringLiteral("[history]\nrecord=FALSE\n") << false << 10000;
     QTest::newRow("on again") << QStringLiteral("[History]\nRecord=1\nLimit=$10\n") << true << 16;
-    QTest::newRow("nonsense") << QStringLiteral("[History]\nRecord=perhaps\nLimit=lots\n") << true << 10000;
-    QTest::newRow("zero or too many") << QStringLiteral("[History]\nLimit=0\n") << true << 10000;
-    QTest::newRow("too many") << QStringLiteral("[History]\nLimit=99999999\n") << true << 10000;
+    // A limit that cannot be read removes nothing, rather than falling back to the default.
+    QTest::newRow("nonsense") << QStringLiteral("[History]\nRecord=perhaps\nLimit=lots\n") << true << 0;
+    QTest::newRow("thousands separator") << QStringLiteral("[History]\nLimit=50,000\n") << true << 0;
+    QTest::newRow("zero") << QStringLiteral("[History]\nLimit=0\n") << true << 0;
+    QTest::newRow("negative") << QStringLiteral("[History]\nLimit=-5\n") << true << 0;
+    QTest::newRow("too many: the most") << QStringLiteral("[History]\nLimit=99999999\n") << true
+                                        << HistorySettings::kMaxLimit;
 }
 
 void TestHistoryStore::settings()
@@ -463,6 +525,7 @@ void TestHistoryStore::settings()
     const HistorySettings settings = ReadHistorySettings(IniFile(ini));
     QCOMPARE(settings.record, record);
     QCOMPARE(settings.limit, limit);
+    QCOMPARE(settings.unreadableLimit.isEmpty(), limit != 0); // said to the user
 }
 
 QTEST_GUILESS_MAIN(TestHistoryStore)

@@ -173,6 +173,14 @@
         <source>The history file %1 cannot be opened (%2); translations are not recorded.</source>
         <translation>无法打开历史记录文件 %1（%2），翻译不会被记录。</translation>
     </message>
+    <message>
+        <source>The history holds %L1 entries, more than its limit of %L2, but no copy of it could be made beside %3; nothing was removed.</source>
+        <translation>历史记录有 %L1 条，超过上限 %L2 条，但无法在 %3 旁保存其副本；未删除任何记录。</translation>
+    </message>
+    <message>
+        <source>%L1 older history entries were removed to keep its limit of %L2; the history as it was is kept in %3.</source>
+        <translation>为保持上限 %L2 条，已删除 %L1 条较早的历史记录；删除前的历史记录保存在 %3。</translation>
+    </message>
 </context>
 <context>
     <name>HistoryWindow</name>
@@ -1350,6 +1358,10 @@
     <message>
         <source>The translations made, found again by their words, and the word book (Ctrl+H)</source>
         <translation>翻译过的内容，可按词语查找，以及生词本（Ctrl+H）</translation>
+    </message>
+    <message>
+        <source>The history's limit in the settings file (Limit=%1) cannot be read: no entries are removed until it is a whole number.</source>
+        <translation>设置文件中的历史记录上限（Limit=%1）无法读取：改为整数之前不删除任何记录。</translation>
     </message>
 </context>
 </TS>

@@ -45,6 +45,7 @@ void HistoryRecorder::record(HistoryEntry entry)
         if (const qint64 id = m_store->record(entry))
             QMetaObject::invokeMethod(
                 this, [this, id] { Q_EMIT recorded(id); }, Qt::QueuedConnection);
+        raiseNotice();
     });
 }
 
@@ -55,7 +56,17 @@ void HistoryRecorder::setEnabled(bool on)
 
 void HistoryRecorder::setLimit(int maxEntries)
 {
-    post([this, maxEntries] { m_store->setLimit(maxEntries); });
+    post([this, maxEntries] {
+        m_store->setLimit(maxEntries);
+        raiseNotice();
+    });
+}
+
+void HistoryRecorder::raiseNotice()
+{
+    if (const QString notice = m_store->takeNotice(); !notice.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, notice] { Q_EMIT noticeRaised(notice); }, Qt::QueuedConnection);
 }
 
 void HistoryRecorder::withStore(std::function<QVariant(HistoryStore&)> fn, QObject* context,

@@ -125,6 +125,7 @@ struct HistoryStore::Private
     QString path;
     QString connection;
     QString notice;
+    QString pendingNotice; // see takeNotice()
     bool open = false;
     qint64 count = -1; // the rows in entries, as far as this connection knows; -1: unknown
 
@@ -327,24 +328,78 @@ QString HistoryStore::notice() const
     return d->notice;
 }
 
+QString HistoryStore::takeNotice()
+{
+    return std::exchange(d->pendingNotice, QString());
+}
+
 void HistoryStore::setLimit(int maxEntries)
 {
-    m_limit = qMax(1, maxEntries);
-    if (!d->open)
-        return;
+    m_limit = qMax(0, maxEntries);
+    pruneToLimit();
+}
+
+bool HistoryStore::pruneToLimit()
+{
+    if (!d->open || m_limit <= 0)
+        return true;
     const QSqlDatabase database = d->db();
     QSqlQuery query(database);
-    query.prepare(QStringLiteral("DELETE FROM entries WHERE id IN (SELECT id FROM entries WHERE starred = 0"
-                                 " ORDER BY id LIMIT max(0, (SELECT count(*) FROM entries) - ?))"));
-    query.addBindValue(m_limit);
-    query.exec();
-    d->count = -1;
+    if (!query.exec(QStringLiteral("SELECT count(*), sum(starred = 0) FROM entries")) || !query.next())
+        return false;
+    const qint64 count = query.value(0).toLongLong();
+    const qint64 removed = qMin(count - m_limit, query.value(1).toLongLong());
+    query.finish();
+    d->count = count;
+    if (removed <= 0)
+        return true;
+    const QString shown = QDir::toNativeSeparators(d->path);
+    QString copy;
+    if (removed > kQuietPrune) {
+        const QString name = d->path + QStringLiteral(".before-limit-") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        copy = name;
+        for (int n = 2; QFile::exists(copy); ++n)
+            copy = name + u'-' + QString::number(n);
+        QSqlQuery vacuum(database);
+        vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+        vacuum.addBindValue(copy);
+        if (!vacuum.exec()) {
+            d->pendingNotice = tr("The history holds %L1 entries, more than its limit of %L2, but no copy of it could "
+                                  "be made beside %3; nothing was removed.")
+                                   .arg(count)
+                                   .arg(m_limit)
+                                   .arg(shown);
+            return false;
+        }
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QSqlQuery prune(database);
+    prune.prepare(QStringLiteral("DELETE FROM entries WHERE id IN (SELECT id FROM entries WHERE starred = 0"
+                                 " ORDER BY id LIMIT ?)"));
+    prune.addBindValue(removed);
+    if (!prune.exec()) {
+        d->count = -1;
+        return false;
+    }
+    d->count -= prune.numRowsAffected();
+    if (!copy.isEmpty()) {
+        d->pendingNotice =
+            tr("%L1 older history entries were removed to keep its limit of %L2; the history as it was is kept in %3.")
+                .arg(prune.numRowsAffected())
+                .arg(m_limit)
+                .arg(QDir::toNativeSeparators(copy));
+    }
+    return true;
 }
 
 qint64 HistoryStore::record(const HistoryEntry& entry)
 {
     if (!d->open)
         return 0;
+    // Many past the limit (lowered since the file was last written): removed with a copy
+    // kept first, or, without one, none at all.
+    const bool withinLimit = m_limit <= 0 || (d->count >= 0 && d->count < m_limit + kQuietPrune) || pruneToLimit();
     QSqlDatabase database = d->db();
     if (!database.transaction())
         return 0;
@@ -373,7 +428,7 @@ qint64 HistoryStore::record(const HistoryEntry& entry)
         ++d->count;
     }
     // Past the limit the oldest unstarred entries go, never the one just recorded.
-    if (d->count > m_limit) {
+    if (withinLimit && m_limit > 0 && d->count > m_limit) {
         QSqlQuery prune(database);
         prune.prepare(QStringLiteral("DELETE FROM entries WHERE id IN (SELECT id FROM entries WHERE starred = 0"
                                      " AND id != ? ORDER BY id LIMIT ?)"));

@@ -42,6 +42,8 @@ class HistoryStore
     Q_DECLARE_TR_FUNCTIONS(HistoryStore)
 public:
     static constexpr int kDefaultLimit = 10000;
+    // Up to this many entries past the limit go without a copy kept first.
+    static constexpr qint64 kQuietPrune = 100;
 
     // $XDG_DATA_HOME/tramlex/history.sqlite
     static QString defaultPath();
@@ -55,9 +57,15 @@ public:
     // One sentence in the interface language when the file was moved aside or cannot be
     // used at all; else empty.
     QString notice() const;
+    // A sentence in the interface language on what the store did on its own since it was
+    // last asked (entries removed past the limit, and where they are kept); else empty.
+    QString takeNotice();
 
-    // The most entries kept (at least 1); past it, the oldest unstarred entries go, at once
-    // and at every record (never the entry just recorded).
+    // The most entries kept (0: no limit); past it, the oldest unstarred entries go, at once
+    // and at every record (never the entry just recorded). When that is more than a few at
+    // once (the limit was lowered), the history as it was is first copied beside the file
+    // ("<file>.before-limit-YYYYMMDD-HHMMSS"), and takeNotice() says so; should the copy
+    // fail, nothing is removed.
     void setLimit(int maxEntries);
     int limit() const { return m_limit; }
 
@@ -81,6 +89,10 @@ public:
     int count() const;
 
 private:
+    // Removes the oldest unstarred entries past the limit (see setLimit()). False when a
+    // copy was needed and could not be made.
+    bool pruneToLimit();
+
     struct Private;
     std::unique_ptr<Private> d;
     int m_limit = kDefaultLimit;
@@ -135,6 +147,8 @@ Q_SIGNALS:
 
 private:
     void post(std::function<void()> job);
+    // On the store's thread: says what the store did on its own, if anything.
+    void raiseNotice();
 
     QThread m_thread;
     std::unique_ptr<QObject> m_worker;     // lives on m_thread; jobs are posted to it

@@ -2,6 +2,8 @@
 
 #include "settings/inifile.h"
 
+#include <algorithm>
+
 HistorySettings ReadHistorySettings(const IniFile& ini)
 {
     const QString section = QString::fromUtf16(kHistorySection);
@@ -14,9 +16,17 @@ HistorySettings ReadHistorySettings(const IniFile& ini)
             settings.record = false;
     }
     if (const auto limit = ini.value(section, QStringLiteral("Limit"))) {
-        const int value = ParseProfileInt(*limit, 0);
-        if (value >= 1 && value <= HistorySettings::kMaxLimit)
+        const QString text = limit->trimmed();
+        bool whole = false;
+        const qlonglong number = text.toLongLong(&whole);
+        const int value = whole ? int(std::clamp<qlonglong>(number, 0, HistorySettings::kMaxLimit))
+                                : ParseProfileInt(text, 0); // ("$10", as the other numbers of the file)
+        if (value >= 1) {
             settings.limit = value;
+        } else {
+            settings.limit = 0;
+            settings.unreadableLimit = text;
+        }
     }
     return settings;
 }

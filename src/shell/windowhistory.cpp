@@ -15,6 +15,7 @@ WindowHistory::WindowHistory(QMainWindow& window, const MainMenus& menus, const 
     const HistorySettings history = ReadHistorySettings(settings);
     m_enabled = history.record;
     m_limit = history.limit;
+    m_unreadableLimit = history.unreadableLimit;
 
     m_open = new QAction(&window);
     m_open->setObjectName(QStringLiteral("History1"));
@@ -47,6 +48,14 @@ HistoryRecorder& WindowHistory::recorder()
         m_recorder->setEnabled(m_enabled);
         m_recorder->setLimit(m_limit);
         connect(m_recorder.get(), &HistoryRecorder::noticeRaised, this, &WindowHistory::notice);
+        if (!m_unreadableLimit.isEmpty()) {
+            // Said once, when the history is first used.
+            const QString sentence = tr("The history's limit in the settings file (Limit=%1) cannot be read: no "
+                                        "entries are removed until it is a whole number.")
+                                         .arg(m_unreadableLimit);
+            QMetaObject::invokeMethod(
+                this, [this, sentence] { Q_EMIT notice(sentence); }, Qt::QueuedConnection);
+        }
     }
     return *m_recorder;
 }

@@ -50,7 +50,8 @@ private:
 
     QMainWindow& m_main;
     bool m_enabled = true;
-    int m_limit = 10000;
+    int m_limit = 10000;       // 0: none
+    QString m_unreadableLimit; // the settings file's Limit when it cannot be read
     QAction* m_open = nullptr;
     std::unique_ptr<HistoryRecorder> m_recorder;
     QPointer<HistoryWindow> m_window;
