@@ -473,6 +473,14 @@
         <source>the file is missing; install Tramlex again</source>
         <translation>文件不存在，请重新安装 Tramlex</translation>
     </message>
+    <message>
+        <source>%1 belongs to another user, whose code it could be</source>
+        <translation>%1 属于其他用户，其中可能是该用户的代码</translation>
+    </message>
+    <message>
+        <source>other users may change %1 (mode %2); make it writable by its owner only: chmod go-w</source>
+        <translation>其他用户可以修改 %1（权限 %2）；请设为仅所有者可写：chmod go-w</translation>
+    </message>
 </context>
 <context>
     <name>OnlineSetup</name>
