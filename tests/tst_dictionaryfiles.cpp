@@ -2,6 +2,7 @@
 // converted files, broken files refused with a worded error, and the build's real data.
 #include "dictionary/dictionary.h"
 #include "dictionary/dictionaryconverter.h"
+#include "dictionary/wordfrequencies.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -362,6 +364,8 @@ private Q_SLOTS:
         QTest::newRow("cut short") << QStringLiteral("short") << QStringLiteral("Haus");
         QTest::newRow("corrupt chunk") << QStringLiteral("corrupt chunk") << QStringLiteral("Wörterbuch");
         QTest::newRow("shorter than the index") << QStringLiteral("last chunk gone") << QStringLiteral("Haus");
+        // Opening a FIFO waits for a writer: it held a lookup, and its worker, for good.
+        QTest::newRow("a FIFO in its place") << QStringLiteral("fifo") << QStringLiteral("Apfel");
     }
     void brokenDictzip()
     {
@@ -393,7 +397,9 @@ private Q_SLOTS:
             bytes.truncate(end);
         }
         const QString dz = path(QStringLiteral("broken-%1.dict.dz").arg(qHash(damage)));
-        if (damage != QLatin1String("missing"))
+        if (damage == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(dz).constData(), 0600) == 0);
+        else if (damage != QLatin1String("missing"))
             WriteFile(dz, bytes);
         const QString index = path(QStringLiteral("broken-%1/freedict-deu-eng.index").arg(qHash(damage)));
         QVERIFY(QDir().mkpath(QFileInfo(index).path()));
@@ -408,6 +414,17 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith(QStringLiteral("The dictionary text ")), qPrintable(error));
         // Asked again, it fails the same way.
         QCOMPARE(ErrorOf([&] { dictionary->lookup(word); }), error);
+    }
+
+    // A FIFO in the place of a converted dictionary or of the word list is refused at once.
+    void fifoInsteadOfAFile()
+    {
+        const QString fifo = path(QStringLiteral("fifo.tlxdict"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString dictionary = ErrorOf([&] { DictionaryFile::open(fifo); });
+        QVERIFY2(dictionary.contains(QStringLiteral("not a regular file")), qPrintable(dictionary));
+        const QString words = ErrorOf([&] { WordFrequencies list(fifo); });
+        QVERIFY2(words.contains(QStringLiteral("not a regular file")), qPrintable(words));
     }
 
     void brokenSources()

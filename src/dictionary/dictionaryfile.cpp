@@ -1,6 +1,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary/dictionaryformat.h"
 #include "dictionary/dictzip.h"
+#include "dictionary/regularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,8 +81,8 @@ private:
 MappedDictionary::MappedDictionary(const QString& path) : m_path(path), m_file(path)
 {
     using namespace dictionaryformat;
-    if (!m_file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot be opened (%1)").arg(m_file.errorString()));
+    if (const QString why = OpenRegularFile(m_file); !why.isEmpty())
+        fail(QStringLiteral("cannot be opened (%1)").arg(why));
     m_size = std::uint64_t(m_file.size());
     if (m_size < kHeaderSize)
         fail(QStringLiteral("is too short to be a dictionary"));

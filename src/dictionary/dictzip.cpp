@@ -1,4 +1,5 @@
 #include "dictionary/dictzip.h"
+#include "dictionary/regularfile.h"
 
 #include "dictionary/dictionary.h"
 
@@ -36,8 +37,8 @@ DictzipFile::DictzipFile(const QString& path) : m_path(path), m_file(path)
 
 void DictzipFile::mapHeader()
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot be opened (%1)").arg(m_file.errorString()));
+    if (const QString why = OpenRegularFile(m_file); !why.isEmpty())
+        fail(QStringLiteral("cannot be opened (%1)").arg(why));
     m_size = std::uint64_t(m_file.size());
     if (m_size < 18)
         fail(QStringLiteral("is too short to be a dictzip file"));

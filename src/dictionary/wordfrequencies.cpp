@@ -1,4 +1,5 @@
 #include "dictionary/wordfrequencies.h"
+#include "dictionary/regularfile.h"
 
 #include <QHash>
 #include <QSaveFile>
@@ -88,9 +89,8 @@ std::vector<ListedWord> readWordList(const QString& textPath)
 
 WordFrequencies::WordFrequencies(const QString& path) : m_path(path), m_file(path)
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw DictionaryError(
-            QStringLiteral("The word list %1 cannot be opened (%2).").arg(path, m_file.errorString()));
+    if (const QString why = OpenRegularFile(m_file); !why.isEmpty())
+        throw DictionaryError(QStringLiteral("The word list %1 cannot be opened (%2).").arg(path, why));
     const std::uint64_t size = std::uint64_t(m_file.size());
     if (size < kHeaderSize)
         corrupt();
