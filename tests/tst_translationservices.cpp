@@ -59,26 +59,28 @@ void serveLibreTranslate(FakeHttpServer& server, const QList<FakeHttpServer::Rep
         server.enqueue(reply);
 }
 
+// A sentence from the source row into English.
+void translateSentence(TFrm_Main& window, int sourceRow, const QString& text)
+{
+    Ui::TFrm_Main& ui = window.controls();
+    ui.CB_Source->setCurrentIndex(sourceRow + kFirstSourceLanguage);
+    ui.CB_Des->setCurrentIndex(kRowEnglish);
+    ui.mm_Source->setPlainText(text);
+    ui.btn_Translate->click();
+}
+
 // German into English: a sentence no installed engine translates (the German dictionary
 // takes single words only), so the window offers to set up an online engine.
 void translateGermanSentence(TFrm_Main& window, const QString& text)
 {
-    Ui::TFrm_Main& ui = window.controls();
-    ui.CB_Source->setCurrentIndex(kRowGerman + kFirstSourceLanguage);
-    ui.CB_Des->setCurrentIndex(kRowEnglish);
-    ui.mm_Source->setPlainText(text);
-    ui.btn_Translate->click();
+    translateSentence(window, kRowGerman, text);
 }
 
 // Chinese into English: a sentence, which an online engine, once chosen, translates
 // (without one it gets a word-by-word gloss).
 void translateChineseSentence(TFrm_Main& window, const QString& text)
 {
-    Ui::TFrm_Main& ui = window.controls();
-    ui.CB_Source->setCurrentIndex(kRowChinese + kFirstSourceLanguage);
-    ui.CB_Des->setCurrentIndex(kRowEnglish);
-    ui.mm_Source->setPlainText(text);
-    ui.btn_Translate->click();
+    translateSentence(window, kRowChinese, text);
 }
 
 void withServicesDialog(TFrm_Main& window, const std::function<void(TranslationServicesDialog&)>& action)
