@@ -599,6 +599,18 @@
         <source>Translate with the local model %1</source>
         <translation>用本机的模型 %1 翻译</translation>
     </message>
+    <message>
+        <source>Copy translation</source>
+        <translation>复制译文</translation>
+    </message>
+    <message>
+        <source>Copies the whole translation (Ctrl+Shift+C)</source>
+        <translation>复制全部译文（Ctrl+Shift+C）</translation>
+    </message>
+    <message>
+        <source>The translation is copied.</source>
+        <translation>译文已复制。</translation>
+    </message>
 </context>
 <context>
     <name>PlainService</name>
