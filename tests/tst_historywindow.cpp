@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -135,7 +136,14 @@ private Q_SLOTS:
         QCOMPARE(SourcesShown(*ui().tbl_History), QStringList{u"我们明天去图书馆"_qs});
         reloadingAfter([this] { ui().edt_Search->setText(u"苹果"_qs); });
         QCOMPARE(SourcesShown(*ui().tbl_History), QStringList{u"apple"_qs});
-        reloadingAfter([this] { ui().edt_Search->clear(); });
+        // The search field's clear button says what it does, in the interface language.
+        auto* clear = ui().edt_Search->findChild<QToolButton*>();
+        QVERIFY(clear);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(clear);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), u"Clear the search"_qs);
+        reloadingAfter([clear] { clear->click(); });
+        QCOMPARE(ui().edt_Search->text(), QString());
         QCOMPARE(SourcesShown(*ui().tbl_History).size(), 4);
     }
 

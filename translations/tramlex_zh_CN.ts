@@ -158,6 +158,14 @@
         <source>Word book</source>
         <translation>生词本</translation>
     </message>
+    <message>
+        <source>%1 (×%2)</source>
+        <translation>%1（×%2）</translation>
+    </message>
+    <message>
+        <source>Translated %1 times, last on %2</source>
+        <translation>翻译过 %1 次，最近一次在 %2</translation>
+    </message>
 </context>
 <context>
     <name>HistoryStore</name>
@@ -299,6 +307,10 @@
     <message>
         <source>The word book could not be written to %1: %2</source>
         <translation>无法把生词本写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>Clear the search</source>
+        <translation>清除搜索内容</translation>
     </message>
 </context>
 <context>

@@ -75,10 +75,15 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
             return entry.starred ? tr("In the word book") : tr("Not in the word book");
         return {};
     case TimeColumn:
-        if (role == Qt::DisplayRole)
-            return entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        if (role == Qt::ToolTipRole)
-            return QLocale().toString(entry.time.toLocalTime(), QLocale::LongFormat);
+        // The last time, and how many times when more than once.
+        if (role == Qt::DisplayRole) {
+            const QString last = entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            return entry.times > 1 ? tr("%1 (×%2)").arg(last).arg(entry.times) : last;
+        }
+        if (role == Qt::ToolTipRole) {
+            const QString last = QLocale().toString(entry.time.toLocalTime(), QLocale::LongFormat);
+            return entry.times > 1 ? tr("Translated %1 times, last on %2").arg(entry.times).arg(last) : last;
+        }
         return {};
     case DirectionColumn:
         if (role == Qt::DisplayRole)
