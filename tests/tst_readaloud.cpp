@@ -293,7 +293,7 @@ private Q_SLOTS:
         QTest::newRow("no sound device") << false << QList{A::PlaybackFailed}
                                          << "语音服务无法播放声音：是否有声音设备？";
         QTest::newRow("refused voice, English")
-            << true << QList{A::SettingsRefused} << "The speech server refused the voice for ENGLISH";
+            << true << QList{A::SettingsRefused} << "The speech server refused the voice for English";
         QTest::newRow("still not answering, English")
             << true << QList{A::StillNotAnswering} << "The speech server still does not answer: nothing was read aloud";
     }

@@ -84,6 +84,45 @@
     </message>
 </context>
 <context>
+    <name>CsvExport</name>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <translation>次数</translation>
+    </message>
+    <message>
+        <source>Source language</source>
+        <translation>源语言</translation>
+    </message>
+    <message>
+        <source>Target language</source>
+        <translation>目标语言</translation>
+    </message>
+    <message>
+        <source>Source text</source>
+        <translation>原文</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>译文</translation>
+    </message>
+    <message>
+        <source>Reading</source>
+        <translation>读音</translation>
+    </message>
+    <message>
+        <source>Engine</source>
+        <translation>引擎</translation>
+    </message>
+    <message>
+        <source>Starred</source>
+        <translation>生词本</translation>
+    </message>
+</context>
+<context>
     <name>DesktopInterface</name>
     <message>
         <source>Tramlex is busy with another translation or an open dialog; try again once it has finished.</source>
@@ -165,6 +204,14 @@
     <message>
         <source>Translated %1 times, last on %2</source>
         <translation>翻译过 %1 次，最近一次在 %2</translation>
+    </message>
+    <message>
+        <source>Dictionary</source>
+        <translation>词典</translation>
+    </message>
+    <message>
+        <source>Word by word</source>
+        <translation>逐词释义</translation>
     </message>
 </context>
 <context>
@@ -926,6 +973,14 @@
         <comment>side-bar hint, Chinese interface only</comment>
         <translation>淘宝购物网站</translation>
     </message>
+    <message>
+        <source>The maker's second web shop</source>
+        <translation>作者的第二家网店</translation>
+    </message>
+    <message>
+        <source>Open the text editor</source>
+        <translation>打开文本编辑器</translation>
+    </message>
 </context>
 <context>
     <name>Speaker</name>
@@ -969,16 +1024,16 @@
 <context>
     <name>TFrm_About</name>
     <message>
-        <source>Translations come from online translation services.</source>
-        <translation>译文来自在线翻译服务。</translation>
-    </message>
-    <message>
         <source>Offline dictionaries: CC-CEDICT (CC BY-SA 4.0), ECDICT (MIT).</source>
         <translation>离线词典：CC-CEDICT（CC BY-SA 4.0）、ECDICT（MIT）。</translation>
     </message>
     <message>
         <source>Thanks to everyone who reports a problem or an idea.</source>
         <translation>感谢每一位反馈问题或提出想法的人。</translation>
+    </message>
+    <message>
+        <source>Translations are made on this computer; online only with a service you choose.</source>
+        <translation>译文在本机生成；只有使用您选择的在线服务时才联网。</translation>
     </message>
 </context>
 <context>

@@ -47,7 +47,9 @@ QString CsvTime(const QDateTime& time)
     const int offset = local.offsetFromUtc() / 60;
     const QChar sign = offset < 0 ? u'-' : u'+';
     return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + sign +
-           QStringLiteral("%1:%2").arg(qAbs(offset) / 60, 2, 10, QChar(u'0')).arg(qAbs(offset) % 60, 2, 10, QChar(u'0'));
+           QStringLiteral("%1:%2")
+               .arg(qAbs(offset) / 60, 2, 10, QChar(u'0'))
+               .arg(qAbs(offset) % 60, 2, 10, QChar(u'0'));
 }
 
 } // namespace
@@ -64,8 +66,16 @@ QByteArray AnkiExport(const QList<HistoryEntry>& entries)
 
 QByteArray CsvExport(const QList<HistoryEntry>& entries)
 {
-    QString text =
-        QStringLiteral("Time,Times,Source language,Target language,Source text,Result,Reading,Engine,Starred\r\n");
+    // The header in the interface language; the values as recorded (codes, engines' ids).
+    QStringList header;
+    for (const char* name :
+         {QT_TRANSLATE_NOOP("CsvExport", "Time"), QT_TRANSLATE_NOOP("CsvExport", "Times"),
+          QT_TRANSLATE_NOOP("CsvExport", "Source language"), QT_TRANSLATE_NOOP("CsvExport", "Target language"),
+          QT_TRANSLATE_NOOP("CsvExport", "Source text"), QT_TRANSLATE_NOOP("CsvExport", "Result"),
+          QT_TRANSLATE_NOOP("CsvExport", "Reading"), QT_TRANSLATE_NOOP("CsvExport", "Engine"),
+          QT_TRANSLATE_NOOP("CsvExport", "Starred")})
+        header.append(CsvField(QCoreApplication::translate("CsvExport", name)));
+    QString text = header.join(u',') + QStringLiteral("\r\n");
     for (const HistoryEntry& entry : entries) {
         const QStringList fields = {
             CsvTime(entry.time),

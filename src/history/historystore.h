@@ -101,7 +101,7 @@ QString ReadingLetters(const QString& reading);
 // quotes with its own quotes doubled, as Anki's text import reads it.
 QByteArray AnkiExport(const QList<HistoryEntry>& entries);
 
-// RFC 4180 CSV: a header row, CRLF line ends, fields quoted where they need it. UTF-8 with a
+// RFC 4180 CSV: a header row in the interface language, CRLF line ends, fields quoted where they need it. UTF-8 with a
 // byte-order mark: spreadsheets otherwise take a CSV file for the system's legacy code page
 // (GBK on Chinese Windows) and garble every Chinese character, and LibreOffice, Python's
 // "utf-8-sig" and the like read the mark as what it is. Times are local with their offset

@@ -1,5 +1,7 @@
 #include "shell/historymodel.h"
 
+#include "service/servicewire.h"
+
 #include <QLocale>
 
 namespace {
@@ -49,12 +51,26 @@ void HistoryModel::retranslate()
 {
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     if (!m_entries.isEmpty())
-        Q_EMIT dataChanged(index(0, StarColumn), index(m_entries.size() - 1, StarColumn), {Qt::AccessibleTextRole});
+        Q_EMIT dataChanged(index(0, StarColumn), index(m_entries.size() - 1, ColumnCount - 1));
 }
 
 int HistoryModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QString HistoryModel::engineShown(const QString& engine)
+{
+    // The built-in engines by their names, or by what they are in the interface language.
+    if (engine == u"dictionary")
+        return tr("Dictionary");
+    if (engine == QLatin1String(kGlossEngineId))
+        return tr("Word by word");
+    if (engine == u"opencc")
+        return QStringLiteral("OpenCC");
+    if (engine == u"apertium")
+        return QStringLiteral("Apertium");
+    return engine; // an online engine's name, a service's host
 }
 
 int HistoryModel::columnCount(const QModelIndex& parent) const
@@ -103,7 +119,7 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
     }
     case EngineColumn:
         if (role == Qt::DisplayRole)
-            return entry.engine;
+            return engineShown(entry.engine);
         return {};
     default:
         return {};
