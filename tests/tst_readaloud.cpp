@@ -198,7 +198,7 @@ private Q_SLOTS:
         ui().English1->trigger();
         select(*ui().CB_Des, QStringLiteral("Italian"));
         ui().ReadAloud2->trigger();
-        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("There is no voice to read ITALIAN aloud"));
+        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("There is no voice to read Italian aloud"));
         QCOMPARE(ui().ReadAloud2->text(), QStringLiteral("Read aloud"));
         QCOMPARE(ui().StopReading2->text(), QStringLiteral("Stop reading"));
         ui().N1->trigger();
