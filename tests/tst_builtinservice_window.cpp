@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(ui().CB_Des->currentIndex(), kRowChinese);
         for (const auto& [text, expected, direction] :
              {std::tuple(u"apple"_s, u"苹果"_s, u"英语 \u2192 中文"_s),
-              std::tuple(u"电脑"_s, u"computer"_s, u"中文-简体 \u2192 英语"_s)}) {
+              std::tuple(u"电脑"_s, u"computer"_s, u"简体中文 \u2192 英语"_s)}) {
             ui().mm_Source->setPlainText(text);
             ui().btn_Translate->click();
             QVERIFY2(ui().mm_des->toPlainText().startsWith(expected), qPrintable(ui().mm_des->toPlainText()));

@@ -179,7 +179,7 @@ private Q_SLOTS:
             << u"已安装的引擎只能把英语的单词和短语译成德语，不能翻译整段文本；"_s;
         QTest::newRow("refused, English interface")
             << kEnglishInterface << enToDe << QByteArray() << 1 << QByteArray()
-            << u"No installed engine translates texts from ENGLISH into GERMAN, only single words"_s;
+            << u"No installed engine translates texts from English into German, only single words"_s;
 
         const auto bad = [&](const char* name, const QByteArray& settings, const QStringList& arguments,
                              const QByteArray& input, const QString& reason) {

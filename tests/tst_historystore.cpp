@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -88,6 +89,8 @@ private Q_SLOTS:
     void lowerLimitKeepsACopy();
     void fileAndFolderOwnerOnly();
     void migrationFromFirstVersion();
+    void migrationFromSecondVersion();
+    void sameTranslationAgain();
     void damagedFile_data();
     void damagedFile();
     void exports();
@@ -117,6 +120,9 @@ void TestHistoryStore::search_data()
     QTest::newRow("mixed: every word counts") << QStringLiteral("weather 今天") << QStringList{weather};
     QTest::newRow("mixed, short English") << QStringLiteral("喜欢 I") << QStringList{chinese};
     QTest::newRow("the reading") << QStringLiteral("nǐ") << QStringList{QStringLiteral("你好")};
+    QTest::newRow("the reading without tones") << QStringLiteral("nihao") << QStringList{QStringLiteral("你好")};
+    QTest::newRow("without tones, in capitals") << QStringLiteral("NiHao") << QStringList{QStringLiteral("你好")};
+    QTest::newRow("without tones, short") << QStringLiteral("ha") << QStringList{QStringLiteral("你好")};
     QTest::newRow("percent sign is literal") << QStringLiteral("%") << QStringList{QStringLiteral("100% sure")};
     QTest::newRow("percent after a digit") << QStringLiteral("0%") << QStringList{QStringLiteral("100% sure")};
     QTest::newRow("underscore is literal") << QStringLiteral("_") << QStringList{QStringLiteral("snake_case names")};
@@ -302,7 +308,7 @@ void TestHistoryStore::fileAndFolderOwnerOnly()
         QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("journal"));
-    QCOMPARE(UserVersion(file), 2);
+    QCOMPARE(UserVersion(file), 3);
     // Reopened, the entries are there.
     HistoryStore again(file);
     QCOMPARE(Sources(again.latest(10)), QStringList{QStringLiteral("hello")});
@@ -318,7 +324,7 @@ void TestHistoryStore::migrationFromFirstVersion()
     HistoryStore store(file);
     QVERIFY2(store.isOpen(), qPrintable(store.notice()));
     QVERIFY(store.notice().isEmpty());
-    QCOMPARE(UserVersion(file), 2);
+    QCOMPARE(UserVersion(file), 3);
 
     const QList<HistoryEntry> entries = store.latest(10);
     QCOMPARE(entries.size(), 3);
@@ -347,6 +353,69 @@ void TestHistoryStore::migrationFromFirstVersion()
     QCOMPARE(id, 6);
     QVERIFY(store.setStarred(2, true));
     QCOMPARE(Sources(store.wordBook()), QStringList{QStringLiteral("我们明天去图书馆学习")});
+}
+
+// A file of the second version: its entries, stars and readings kept, each made once, and
+// found by their readings without tones.
+void TestHistoryStore::migrationFromSecondVersion()
+{
+    const QString file = path();
+    QVERIFY(QFile::copy(kFixtures + QStringLiteral("/history-v2.sqlite"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(UserVersion(file), 2);
+
+    HistoryStore store(file);
+    QVERIFY2(store.isOpen(), qPrintable(store.notice()));
+    QCOMPARE(UserVersion(file), 3);
+    const QList<HistoryEntry> entries = store.latest(10);
+    QCOMPARE(Sources(entries), (QStringList{QStringLiteral("女儿"), QStringLiteral("图书馆"),
+                                            QStringLiteral("The library opens at nine")}));
+    QCOMPARE(entries.at(1).reading, QStringLiteral("tú shū guǎn"));
+    QVERIFY(entries.at(1).starred);
+    for (const HistoryEntry& entry : entries)
+        QCOMPARE(entry.times, 1);
+    QCOMPARE(Sources(store.search(QStringLiteral("tushuguan"), 10)), QStringList{QStringLiteral("图书馆")});
+    QCOMPARE(Sources(store.search(QStringLiteral("nuer"), 10)), QStringList{QStringLiteral("女儿")});
+    QCOMPARE(Sources(store.search(QStringLiteral("图书馆"), 10)),
+             (QStringList{QStringLiteral("图书馆"), QStringLiteral("The library opens at nine")}));
+
+    // The same translation again is the one entry, newest, made twice, still starred.
+    HistoryEntry again = entries.at(1);
+    again.time = At(10);
+    QVERIFY(store.record(again) > 0);
+    const QList<HistoryEntry> after = store.latest(10);
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(after.first().sourceText, QStringLiteral("图书馆"));
+    QCOMPARE(after.first().times, 2);
+    QVERIFY(after.first().starred);
+    QCOMPARE(Sources(store.search(QStringLiteral("tushuguan"), 10)), QStringList{QStringLiteral("图书馆")});
+}
+
+// A translation made again is one entry at its last time, with how many times it was made;
+// another result or direction for the same text is an entry of its own.
+void TestHistoryStore::sameTranslationAgain()
+{
+    HistoryStore store(path());
+    store.setLimit(3);
+    QVERIFY(store.record(Entry(0, QStringLiteral("apple"), QStringLiteral("苹果"))) > 0);
+    HistoryEntry other = Entry(1, QStringLiteral("apple"), QStringLiteral("苹果公司"));
+    QVERIFY(store.record(other) > 0);
+    HistoryEntry reverse = Entry(2, QStringLiteral("apple"), QStringLiteral("苹果"));
+    reverse.targetCode = QStringLiteral("ja");
+    QVERIFY(store.record(reverse) > 0);
+    for (int minute : {3, 4}) {
+        QVERIFY(store.record(Entry(minute, QStringLiteral("apple"), QStringLiteral("苹果"))) > 0);
+        // At the limit, nothing else goes for the entry made again.
+        QCOMPARE(store.count(), 3);
+    }
+    const QList<HistoryEntry> entries = store.latest(10);
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.first().result, QStringLiteral("苹果"));
+    QCOMPARE(entries.first().targetCode, QStringLiteral("zh-CN"));
+    QCOMPARE(entries.first().times, 3);
+    QCOMPARE(entries.first().time, At(4));
+    QCOMPARE(entries.at(1).times, 1);
+    QCOMPARE(Sources(store.search(QStringLiteral("苹果"), 10)).size(), 3);
 }
 
 void TestHistoryStore::damagedFile_data()
@@ -387,7 +456,7 @@ void TestHistoryStore::damagedFile()
 
     QVERIFY(store.record(Entry(0, QStringLiteral("a fresh start"), QStringLiteral("重新开始"))) > 0);
     QCOMPARE(Sources(store.search(QStringLiteral("重新开始"), 10)), QStringList{QStringLiteral("a fresh start")});
-    QCOMPARE(UserVersion(file), 2);
+    QCOMPARE(UserVersion(file), 3);
 }
 
 void TestHistoryStore::exports()
@@ -397,6 +466,7 @@ void TestHistoryStore::exports()
     dictionary.sourceCode = QStringLiteral("zh-CN");
     dictionary.targetCode = QStringLiteral("en");
     dictionary.reading = QStringLiteral("nǐ hǎo");
+    dictionary.times = 3;
     HistoryEntry starred = Entry(4, QStringLiteral("a, b"), QStringLiteral("-5 degrees"));
     starred.starred = true;
     const QList<HistoryEntry> entries = {
@@ -407,6 +477,10 @@ void TestHistoryStore::exports()
         starred,
     };
     QCOMPARE(AnkiExport(entries), ReadAll(kFixtures + QStringLiteral("/anki-export.txt")));
+    // Times in local time with their offset (a zone eight hours east of UTC, without DST).
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "XST-8");
+    const auto restoreZone = qScopeGuard([&zone] { zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone); });
     QCOMPARE(CsvExport(entries), ReadAll(kFixtures + QStringLiteral("/csv-export.csv")));
     QCOMPARE(AnkiExport({}), QByteArray("#separator:tab\n#html:false\n"));
 }

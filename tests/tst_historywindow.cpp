@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -135,7 +136,14 @@ private Q_SLOTS:
         QCOMPARE(SourcesShown(*ui().tbl_History), QStringList{u"我们明天去图书馆"_qs});
         reloadingAfter([this] { ui().edt_Search->setText(u"苹果"_qs); });
         QCOMPARE(SourcesShown(*ui().tbl_History), QStringList{u"apple"_qs});
-        reloadingAfter([this] { ui().edt_Search->clear(); });
+        // The search field's clear button says what it does, in the interface language.
+        auto* clear = ui().edt_Search->findChild<QToolButton*>();
+        QVERIFY(clear);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(clear);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), u"Clear the search"_qs);
+        reloadingAfter([clear] { clear->click(); });
+        QCOMPARE(ui().edt_Search->text(), QString());
         QCOMPARE(SourcesShown(*ui().tbl_History).size(), 4);
     }
 
@@ -296,15 +304,29 @@ private Q_SLOTS:
                 ui().btn_ClearHistory->text(),
                 ui().tab_Views->tabText(1),
                 ui().btn_ExportAnki->text(),
-                ui().tbl_History->model()->headerData(HistoryModel::TimeColumn, Qt::Horizontal).toString()};
+                ui().tbl_History->model()->headerData(HistoryModel::TimeColumn, Qt::Horizontal).toString(),
+                HistoryModel::engineShown(u"dictionary"_qs),
+                HistoryModel::engineShown(u"gloss"_qs),
+                QString::fromUtf8(CsvExport({}).mid(3)).trimmed()}; // after the byte-order mark
         };
-        const QStringList english{u"History"_qs,    u"&Use again"_qs,          u"Clear &history"_qs,
-                                  u"&Word book"_qs, u"Export for &Anki..."_qs, u"Time"_qs};
+        const QStringList english{u"History"_qs,
+                                  u"&Use again"_qs,
+                                  u"Clear &history"_qs,
+                                  u"&Word book"_qs,
+                                  u"Export for &Anki..."_qs,
+                                  u"Time"_qs,
+                                  u"Dictionary"_qs,
+                                  u"Word by word"_qs,
+                                  u"Time,Times,Source language,Target language,Source text,Result,Reading,Engine,"
+                                  u"Starred"_qs};
         QCOMPARE(texts(), english);
         // The window hears of the change from the event loop.
         InstallInterfaceTranslator(false);
         QTRY_COMPARE(texts(), (QStringList{u"历史记录"_qs, u"放回(&U)"_qs, u"清空历史(&H)"_qs, u"生词本(&W)"_qs,
-                                           u"导出到 Anki(&A)..."_qs, u"时间"_qs}));
+                                           u"导出到 Anki(&A)..."_qs, u"时间"_qs, u"词典"_qs, u"逐词释义"_qs,
+                                           u"时间,次数,源语言,目标语言,原文,译文,读音,引擎,生词本"_qs}));
+        // The engine column too, with the built-in engines' own names.
+        QCOMPARE(ui().tbl_History->model()->index(0, HistoryModel::EngineColumn).data().toString(), u"Apertium"_qs);
         QCOMPARE(ui().btn_Star->text(), u"加入生词本(&B)"_qs);
         InstallInterfaceTranslator(true);
         QTRY_COMPARE(texts(), english);

@@ -5,10 +5,12 @@
 #include "testwindow.h"
 
 #include "shell/languagelists.h"
+#include "shell/languageswap.h"
 #include "shell/mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -67,6 +69,49 @@ private Q_SLOTS:
         const LanguageRecords records = ParseCatalogue({QStringLiteral("A=甲#aa"), QStringLiteral("UNKNOWN=未知#"),
                                                         QStringLiteral("B=乙#bb"), QStringLiteral("C=丙#cc")});
         QCOMPARE(SwapLanguageEntries(records, sourceEntry, targetEntry), expected);
+    }
+
+    // After an entry ⇄ takes line 1's first meaning, after a sentence the sentence.
+    void textToSwapIn_data()
+    {
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<QString>("equivalent"); // none: not an entry
+        QTest::addColumn<QString>("expected");
+        const QString none;
+        QTest::newRow("sentence") << "Good morning.\nGood night.\n" << none << "Good morning.\nGood night.";
+        QTest::newRow("first meaning") << "to hit; to strike\ndǎ\n1. to beat\n"
+                                       << "to hit; to strike"
+                                       << "to hit";
+        QTest::newRow("Chinese semicolon") << "许可；允许\n"
+                                           << "许可；允许"
+                                           << "许可";
+        QTest::newRow("remark before") << "(fig.) to make an extra effort; to cheer sb on\n"
+                                       << "(fig.) to make an extra effort; to cheer sb on"
+                                       << "to make an extra effort";
+        QTest::newRow("remark after") << "so-so (coll.)\n"
+                                      << "so-so (coll.)"
+                                      << "so-so";
+        QTest::newRow("only a remark") << "(abbr.)\n"
+                                       << "(abbr.)"
+                                       << "(abbr.)";
+        QTest::newRow("one meaning") << "较好的\n1. 更好的\n"
+                                     << "较好的"
+                                     << "较好的";
+        QTest::newRow("entry without line 1") << "[ˈæpl]\n1. 苹果\n"
+                                              << ""
+                                              << "[ˈæpl]\n1. 苹果";
+    }
+    void textToSwapIn()
+    {
+        QFETCH(QString, translation);
+        QFETCH(QString, equivalent);
+        std::optional<DictionaryEntry> entry;
+        if (!equivalent.isNull()) {
+            entry.emplace();
+            entry->headword = QStringLiteral("word");
+            entry->equivalent = equivalent;
+        }
+        QTEST(TextToSwapIn(translation, entry), "expected");
     }
 
     void init()
@@ -192,6 +237,62 @@ private Q_SLOTS:
         QTest::keyClick(ui().btn_swap, Qt::Key_Space);
         QCOMPARE(ui().CB_Source->currentText(), QStringLiteral("英语"));
         QCOMPARE(ui().CB_Des->currentText(), QStringLiteral("中文"));
+    }
+
+    // The last translation is taken only while the source pane holds the text it came from:
+    // a text typed anew stays, and only the lists turn.
+    void swapAfterTranslation_data()
+    {
+        QTest::addColumn<QString>("typedAfter"); // none: the source left as translated
+        QTest::addColumn<QString>("sourceTextAfter");
+        QTest::addColumn<QString>("targetTextAfter");
+        QTest::newRow("source as translated") << QString() << "translated"
+                                              << "";
+        QTest::newRow("source typed anew") << "Salut"
+                                           << "Salut"
+                                           << "translated\n";
+    }
+    void swapAfterTranslation()
+    {
+        QFETCH(QString, typedAfter);
+        m_json->setReply(
+            FakeHttpServer::json(R"({"responseData":{"translatedText":"translated"},"responseStatus":200})"));
+        select(*ui().CB_Source, QStringLiteral("法语"));
+        select(*ui().CB_Des, QStringLiteral("英语"));
+        ui().mm_Source->setPlainText(QStringLiteral("Bonjour"));
+        ui().btn_Translate->click();
+        QCOMPARE(ui().mm_des->toPlainText(), QStringLiteral("translated\n"));
+        if (!typedAfter.isNull())
+            ui().mm_Source->setPlainText(typedAfter);
+        ui().btn_swap->click();
+        QCOMPARE(ui().CB_Source->currentText(), QStringLiteral("英语"));
+        QCOMPARE(ui().CB_Des->currentText(), QStringLiteral("法语"));
+        QTEST(ui().mm_Source->toPlainText(), "sourceTextAfter");
+        QTEST(ui().mm_des->toPlainText(), "targetTextAfter");
+    }
+
+    // The copy button under the target pane and Ctrl+Shift+C copy the whole translation,
+    // without the line break that ends it; an empty pane leaves the clipboard alone.
+    void copyTranslation()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* button = m_window->findChild<QToolButton*>(QStringLiteral("btn_copyTranslation"));
+        QVERIFY(button);
+        QCOMPARE(button->accessibleName().isEmpty() ? button->text() : button->accessibleName(),
+                 QStringLiteral("复制译文"));
+        QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        ui().mm_des->setPlainText(QString());
+        button->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        ui().mm_des->setPlainText(QStringLiteral("一行\n二行\n"));
+        button->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("一行\n二行"));
+        ui().mm_des->setPlainText(QStringLiteral("Hello\n"));
+        ui().mm_Source->setFocus();
+        QTest::keyClick(ui().mm_Source, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Hello"));
     }
 
     // The button follows the lists however their entries change: also when they are filled

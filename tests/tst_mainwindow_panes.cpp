@@ -111,6 +111,16 @@ private Q_SLOTS:
         QCOMPARE(TextFileDialog::takeRequests().size(), 0);
     }
 
+    // Typing right after the start goes into the source pane.
+    void startsInTheSourcePane()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QCOMPARE(QApplication::focusWidget(), ui().mm_Source);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hello"));
+        QCOMPARE(ui().mm_Source->toPlainText(), QStringLiteral("hello"));
+    }
+
     void editCommands_data()
     {
         QTest::addColumn<Pane>("which");

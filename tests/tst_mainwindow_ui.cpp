@@ -87,8 +87,10 @@ const TextRow kTexts[] = {
     {"btn_taobao", "toolTip", "淘宝购物网站", "Taobao.com"},
     {"btn_myshop", "toolTip", "我的淘宝旗舰店", "My E-Shop"},
     {"BitBtn1", "toolTip", "淘宝旗舰店2", "淘宝旗舰店2"},
+    {"BitBtn1", "accessibleName", "作者的第二家网店", "The maker's second web shop"},
     {"btn_sendEmail", "toolTip", "给我发邮件", "Send me a e-mail"},
     {"BitBtn2", "toolTip", "打开记事本", "打开记事本"},
+    {"BitBtn2", "accessibleName", "打开文本编辑器", "Open the text editor"},
     {"btn_help", "toolTip", "帮助", "Help F1"},
     {"btn_close", "toolTip", "退出", "Exit"},
 };
@@ -302,9 +304,11 @@ private Q_SLOTS:
             QVERIFY2(button->isVisible() && !button->icon().isNull(), name);
             QVERIFY2(button->y() > top, name);
             QVERIFY2(button->text().isEmpty(), name); // a picture and a hint, no caption
-            // A screen reader reads the hint as its name.
+            // A screen reader reads the hint as its name, but for the two hints that stay in
+            // Chinese (see kTexts).
             QVERIFY2(!button->accessibleName().isEmpty(), name);
-            QCOMPARE(button->accessibleName(), button->toolTip());
+            if (button != ui().BitBtn1 && button != ui().BitBtn2)
+                QCOMPARE(button->accessibleName(), button->toolTip());
             top = button->y();
         }
         QVERIFY(!ui().Image1->accessibleName().isEmpty());

@@ -51,6 +51,8 @@ void ClickLink(QLabel* label)
 
 } // namespace
 
+using namespace Qt::StringLiterals;
+
 class TestQuickLinks : public QObject
 {
     Q_OBJECT
@@ -105,26 +107,16 @@ private Q_SLOTS:
     void boxesFollowTheLanguageButton_data()
     {
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("helpText");
+        QTest::addColumn<QStringList>("helpSays"); // what the help text names, in its language
         QTest::addColumn<QString>("adTitle");
         QTest::addColumn<QString>("adText");
-        const QString english = QStringLiteral(
-            "Welcome to using Tramlex, the software is free! \r\n"
-            " and open software API calls Google translation to translate, so to be translated correctly to ensure "
-            "the normal IE \r\n"
-            "access to Google online translation page, if the number of characters to be translated more than "
-            "software settings\r\n"
-            "each time the maximum number of translation will be translated in multiple\r\n"
-            "If you have questions, please feedback to the information in the mailbox or on QQ, and welcome you to "
-            "visit our flagship store Taobao\r\n"
-            "Good luck with you.");
-        const QString chinese =
-            QStringLiteral("欢迎使用Tramlex，该软件完全免费!\r\n"
-                           "软件调用Google译开放API来翻译,因此要正确进行翻译必须确保IE能够正常\r\n"
-                           "访问Google在线翻译页面,若待翻译的字符数大于软件设置的\r\n"
-                           "每次最大翻译数，将会分多次翻译\r\n"
-                           "如有问题请反馈到关于信息中的邮箱或QQ,同时欢迎大家访问我们的淘宝旗舰店\r\n"
-                           "祝您好运!.");
+        // What the program does: its offline engines, where a text goes online, its keys.
+        const QStringList english{
+            u"Welcome to using Tramlex"_s,    u"CC-CEDICT"_s,    u"OpenCC"_s,    u"Apertium"_s, u"word-by-word gloss"_s,
+            u"Online only when you choose"_s, u"Ctrl+Shift+C"_s, u"Ctrl+Alt+Y"_s};
+        const QStringList chinese{u"欢迎使用Tramlex"_s, u"CC-CEDICT"_s, u"OpenCC"_s,
+                                  u"Apertium"_s,        u"逐词释义"_s,  u"只有在“翻译服务”中选择了在线服务时才联网"_s,
+                                  u"Ctrl+Shift+C"_s,    u"Ctrl+Alt+Y"_s};
         const QString qq = MakerContactNumber();
         QTest::newRow("English") << "Language" << english << "Cooperation"
                                  << u"Advertising investment, welcome to cooperate,QQ:" + qq;
@@ -135,7 +127,7 @@ private Q_SLOTS:
     void boxesFollowTheLanguageButton()
     {
         QFETCH(QString, caption);
-        QFETCH(QString, helpText);
+        QFETCH(QStringList, helpSays);
         QFETCH(QString, adTitle);
         QFETCH(QString, adText);
         QWidget owner;
@@ -145,7 +137,11 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[0].kind, MessageBoxes::Kind::Plain);
         QCOMPARE(boxes[0].title, QStringLiteral("Help"));
-        QCOMPARE(boxes[0].text, helpText);
+        for (const QString& said : helpSays)
+            QVERIFY2(boxes[0].text.contains(said), qPrintable(said));
+        // Nothing of a browser or a web page the program does not use.
+        for (const QString& untrue : {u"Google"_s, u"IE"_s, u"Internet Explorer"_s})
+            QVERIFY2(!boxes[0].text.contains(untrue), qPrintable(untrue));
         QCOMPARE(boxes[1].kind, MessageBoxes::Kind::Information);
         QCOMPARE(boxes[1].title, adTitle);
         QCOMPARE(boxes[1].text, adText);
@@ -170,7 +166,7 @@ private Q_SLOTS:
                                  QPoint((screen.width() - dialog.frameGeometry().width()) / 2,
                                         (screen.height() - dialog.frameGeometry().height()) / 2));
                     Ui::TFrm_About& ui = dialog.controls();
-                    QCOMPARE(ui.Lbl_Version->text(), QStringLiteral("Version:     1.3"));
+                    QCOMPARE(ui.Lbl_Version->text(), QStringLiteral("Version:     " TRAMLEX_VERSION)); // this build's
                     QCOMPARE(ui.Label9->toolTip(), QStringLiteral("欢迎光临淘宝E-Shop"));
                     ClickLink(ui.Label8);
                     ClickLink(ui.Label9);

@@ -198,7 +198,7 @@ private Q_SLOTS:
         ui().English1->trigger();
         select(*ui().CB_Des, QStringLiteral("Italian"));
         ui().ReadAloud2->trigger();
-        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("There is no voice to read ITALIAN aloud"));
+        QCOMPARE(m_window->statusPanelText(1), QStringLiteral("There is no voice to read Italian aloud"));
         QCOMPARE(ui().ReadAloud2->text(), QStringLiteral("Read aloud"));
         QCOMPARE(ui().StopReading2->text(), QStringLiteral("Stop reading"));
         ui().N1->trigger();
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QTest::newRow("no sound device") << false << QList{A::PlaybackFailed}
                                          << "语音服务无法播放声音：是否有声音设备？";
         QTest::newRow("refused voice, English")
-            << true << QList{A::SettingsRefused} << "The speech server refused the voice for ENGLISH";
+            << true << QList{A::SettingsRefused} << "The speech server refused the voice for English";
         QTest::newRow("still not answering, English")
             << true << QList{A::StillNotAnswering} << "The speech server still does not answer: nothing was read aloud";
     }

@@ -80,33 +80,38 @@ private Q_SLOTS:
             << QByteArray(R"({"refusal":"uncovered-direction","offlineTargets":["zh-CN","zh-TW"],)"
                           R"("wordTargets":["en","de"]})")
             << true
-            << "No installed engine translates texts from CHINESE into ENGLISH, only single words and phrases; texts "
-               "in CHINESE can be translated offline into CHINESE_SIMPLIFIED, CHINESE_TRADITIONAL."
-            << "已安装的引擎只能把中文的单词和短语译成英语，不能翻译整段文本；中文文本可以离线译成中文-简体、中文-"
-               "中文繁体。";
+            << "No installed engine translates texts from Chinese into English, only single words and phrases; texts "
+               "in Chinese can be translated offline into Simplified Chinese, Traditional Chinese."
+            << "已安装的引擎只能把中文的单词和短语译成英语，不能翻译整段文本；中文文本可以离线译成简体中文、繁体中文"
+               "。";
         QTest::newRow("uncovered, other targets")
             << QByteArray(R"({"refusal":"uncovered-direction","offlineTargets":["de"],"wordTargets":["de"]})") << true
-            << "No installed engine translates texts from CHINESE into ENGLISH; texts in CHINESE can be "
-               "translated offline into GERMAN."
+            << "No installed engine translates texts from Chinese into English; texts in Chinese can be "
+               "translated offline into German."
             << "已安装的引擎都不能把中文文本译成英语；中文文本可以离线译成德语。";
         QTest::newRow("uncovered, words only")
             << QByteArray(R"({"refusal":"uncovered-direction","offlineTargets":[],"wordTargets":["en"]})") << true
-            << "No installed engine translates texts from CHINESE into ENGLISH, and none translates CHINESE "
+            << "No installed engine translates texts from Chinese into English, and none translates Chinese "
                "offline; single words and phrases can be looked up."
             << "已安装的引擎都不能把中文文本译成英语，也没有引擎能离线翻译中文；只能查单词和短语。";
         QTest::newRow("uncovered, nothing")
             << QByteArray(R"({"refusal":"uncovered-direction","offlineTargets":[],"wordTargets":[]})") << true
-            << "No installed engine translates texts from CHINESE into ENGLISH, and none translates CHINESE offline."
+            << "No installed engine translates texts from Chinese into English, and none translates Chinese offline."
             << "已安装的引擎都不能把中文文本译成英语，也没有引擎能离线翻译中文。";
         QTest::newRow("unknown source")
             << QByteArray(R"({"refusal":"unknown-source"})") << false
-            << "The source language is UNKNOWN: choose the language the text is in, or choose Auto-detect."
+            << "The source language is unknown: choose the language the text is in, or choose Auto-detect."
             << "源语言是未知：请选择文本所用的语言，或选择自动检测。";
         QTest::newRow("mismatch")
             << QByteArray(R"({"refusal":"language-mismatch","detectedLanguage":"ru"})") << false
-            << "The text seems to be in RUSSIAN, not in CHINESE: choose RUSSIAN as the source language, or choose "
+            << "The text seems to be in Russian, not in Chinese: choose Russian as the source language, or choose "
                "Auto-detect."
             << "这段文本似乎是俄语，而不是中文：请选择俄语作为源语言，或选择自动检测。";
+        QTest::newRow("mismatch, the row the lists label AMHARIC")
+            << QByteArray(R"({"refusal":"language-mismatch","detectedLanguage":"ar"})") << false
+            << "The text seems to be in Arabic, not in Chinese: choose Arabic as the source language, or choose "
+               "Auto-detect."
+            << "这段文本似乎是阿拉伯语，而不是中文：请选择阿拉伯语作为源语言，或选择自动检测。";
         QTest::newRow("invalid key")
             << QByteArray(R"({"refusal":"invalid-key","engine":"libretranslate","engineName":"127.0.0.1:5000"})")
             << true << "The translation server 127.0.0.1:5000 did not accept the API key."
@@ -118,7 +123,7 @@ private Q_SLOTS:
                                     << "MyMemory has had too many requests for now; try again in a moment."
                                     << "MyMemory目前收到的请求过多，请稍后再试。";
         QTest::newRow("pair") << QByteArray(R"({"refusal":"pair-unsupported","engine":"baidu"})") << true
-                              << "Baidu Translate does not translate from CHINESE into ENGLISH."
+                              << "Baidu Translate does not translate from Chinese into English."
                               << "百度翻译不支持从中文译成英语。";
         QTest::newRow("too long") << QByteArray(R"({"refusal":"text-too-long","engine":"deepl"})") << false
                                   << "The text is too long for DeepL API; translate it in parts."

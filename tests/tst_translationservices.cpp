@@ -247,7 +247,7 @@ private Q_SLOTS:
                      u"hello"_s);
             QTest::mouseClick(ui.btn_ok, Qt::LeftButton);
         });
-        QCOMPARE(MessageBoxes::takeCaptured().size(), 1); // stored
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 0); // the dialog closing is the confirmation
         const QByteArray file = ReadBytes(SettingsFilePath());
         QVERIFY2(file.contains("OnlineEngine=libretranslate"), file.constData());
         QVERIFY2(file.contains(QByteArray("UpstreamUrl=" + address.toUtf8())), file.constData());
@@ -308,7 +308,7 @@ private Q_SLOTS:
             QVERIFY2(answer.startsWith(u"测试成功"_s) && answer.contains(u"<hello>"_s), qPrintable(answer));
             QTest::mouseClick(ui.btn_ok, Qt::LeftButton);
         });
-        QCOMPARE(MessageBoxes::takeCaptured().size(), 1); // stored
+        QCOMPARE(MessageBoxes::takeCaptured().size(), 0); // the dialog closing is the confirmation
         const QByteArray file = ReadBytes(SettingsFilePath());
         for (const QByteArray& line :
              {QByteArray("OnlineEngine=modelserver"), QByteArray("ModelServerUrl=" + address.toUtf8()),
@@ -383,7 +383,7 @@ private Q_SLOTS:
                                                   QTest::mouseClick(ui.btn_ok, Qt::LeftButton);
                                               });
         const QList<MessageBoxes::Shown> boxes = MessageBoxes::takeCaptured();
-        QCOMPARE(boxes.size(), 2); // the refusal with its offer, then "stored"
+        QCOMPARE(boxes.size(), 1); // the refusal with its offer; the dialog closing confirms the choice
         QCOMPARE(boxes.first().kind, MessageBoxes::Kind::Error);
         QVERIFY(!boxes.first().action.isEmpty());
         MessageBoxes::setCapturedAnswer(false);

@@ -14,8 +14,10 @@
 #include "ui_mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 class TestWindowHistory : public QObject
 {
@@ -64,11 +66,37 @@ private Q_SLOTS:
         QTRY_COMPARE(list->model()->rowCount(), 2);
         list->selectRow(1);
         history->useAgain();
+        // The history window steps back behind the panes it filled, still open.
+        QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
+        QVERIFY(history->isVisible());
+        QVERIFY(!history->windowHandle()->transientParent());
         QCOMPARE(PaneText(*ui.mm_Source), QStringLiteral("Hello"));
         QCOMPARE(PaneText(*ui.mm_des), QStringLiteral("Hola"));
         QCOMPARE(RecordAt(*ui.CB_Des, ui.CB_Des->currentIndex())->LanCode, QStringLiteral("es"));
         ui.mm_Source->undo();
         QCOMPARE(PaneText(*ui.mm_Source), QStringLiteral("something else"));
+    }
+
+    // A text that comes back as it was is not kept; one translated again is one entry, made
+    // twice.
+    void unchangedAndRepeated()
+    {
+        m_service.setHandler([](const FakeHttpServer::Request& request) {
+            const bool same =
+                QByteArray::fromPercentEncoding(request.target + request.body).contains(QByteArray("电脑"));
+            return FakeHttpServer::json(same ? R"({"responseData":{"translatedText":"电脑 "}})"
+                                             : R"({"responseData":{"translatedText":"Hola"}})");
+        });
+        StartMainWindow(m_window, ServicesSection(m_service.hostAndPort(), m_service.hostAndPort(), 10000));
+        QCOMPARE(m_window->TranslateText(QStringLiteral("电脑"), QStringLiteral("zh-CN"), QStringLiteral("zh-TW")),
+                 QStringLiteral("电脑 "));
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(m_window->TranslateText(QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("es")),
+                     QStringLiteral("Hola"));
+        const QList<HistoryEntry> kept = latest(5);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().sourceText, QStringLiteral("Hello"));
+        QCOMPARE(kept.first().times, 2);
     }
 
     void recordingSwitchedOff()

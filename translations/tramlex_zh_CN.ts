@@ -84,6 +84,45 @@
     </message>
 </context>
 <context>
+    <name>CsvExport</name>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <translation>次数</translation>
+    </message>
+    <message>
+        <source>Source language</source>
+        <translation>源语言</translation>
+    </message>
+    <message>
+        <source>Target language</source>
+        <translation>目标语言</translation>
+    </message>
+    <message>
+        <source>Source text</source>
+        <translation>原文</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>译文</translation>
+    </message>
+    <message>
+        <source>Reading</source>
+        <translation>读音</translation>
+    </message>
+    <message>
+        <source>Engine</source>
+        <translation>引擎</translation>
+    </message>
+    <message>
+        <source>Starred</source>
+        <translation>生词本</translation>
+    </message>
+</context>
+<context>
     <name>DesktopInterface</name>
     <message>
         <source>Tramlex is busy with another translation or an open dialog; try again once it has finished.</source>
@@ -157,6 +196,22 @@
     <message>
         <source>Word book</source>
         <translation>生词本</translation>
+    </message>
+    <message>
+        <source>%1 (×%2)</source>
+        <translation>%1（×%2）</translation>
+    </message>
+    <message>
+        <source>Translated %1 times, last on %2</source>
+        <translation>翻译过 %1 次，最近一次在 %2</translation>
+    </message>
+    <message>
+        <source>Dictionary</source>
+        <translation>词典</translation>
+    </message>
+    <message>
+        <source>Word by word</source>
+        <translation>逐词释义</translation>
     </message>
 </context>
 <context>
@@ -307,6 +362,10 @@
     <message>
         <source>The word book could not be written to %1: %2</source>
         <translation>无法把生词本写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>Clear the search</source>
+        <translation>清除搜索内容</translation>
     </message>
 </context>
 <context>
@@ -615,6 +674,18 @@
         <source>Translate with the local model %1</source>
         <translation>用本机的模型 %1 翻译</translation>
     </message>
+    <message>
+        <source>Copy translation</source>
+        <translation>复制译文</translation>
+    </message>
+    <message>
+        <source>Copies the whole translation (Ctrl+Shift+C)</source>
+        <translation>复制全部译文（Ctrl+Shift+C）</translation>
+    </message>
+    <message>
+        <source>The translation is copied.</source>
+        <translation>译文已复制。</translation>
+    </message>
 </context>
 <context>
     <name>PlainService</name>
@@ -918,6 +989,14 @@
         <comment>side-bar hint, Chinese interface only</comment>
         <translation>淘宝购物网站</translation>
     </message>
+    <message>
+        <source>The maker's second web shop</source>
+        <translation>作者的第二家网店</translation>
+    </message>
+    <message>
+        <source>Open the text editor</source>
+        <translation>打开文本编辑器</translation>
+    </message>
 </context>
 <context>
     <name>Speaker</name>
@@ -961,16 +1040,16 @@
 <context>
     <name>TFrm_About</name>
     <message>
-        <source>Translations come from online translation services.</source>
-        <translation>译文来自在线翻译服务。</translation>
-    </message>
-    <message>
         <source>Offline dictionaries: CC-CEDICT (CC BY-SA 4.0), ECDICT (MIT).</source>
         <translation>离线词典：CC-CEDICT（CC BY-SA 4.0）、ECDICT（MIT）。</translation>
     </message>
     <message>
         <source>Thanks to everyone who reports a problem or an idea.</source>
         <translation>感谢每一位反馈问题或提出想法的人。</translation>
+    </message>
+    <message>
+        <source>Translations are made on this computer; online only with a service you choose.</source>
+        <translation>译文在本机生成；只有使用您选择的在线服务时才联网。</translation>
     </message>
 </context>
 <context>

@@ -39,6 +39,19 @@ QString CsvText(const QString& text)
     return CsvField(text);
 }
 
+// Local time with its offset from UTC, which a spreadsheet still reads as a date and time:
+// "2024-03-01 16:00:00 +08:00".
+QString CsvTime(const QDateTime& time)
+{
+    const QDateTime local = time.toLocalTime();
+    const int offset = local.offsetFromUtc() / 60;
+    const QChar sign = offset < 0 ? u'-' : u'+';
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + sign +
+           QStringLiteral("%1:%2")
+               .arg(qAbs(offset) / 60, 2, 10, QChar(u'0'))
+               .arg(qAbs(offset) % 60, 2, 10, QChar(u'0'));
+}
+
 } // namespace
 
 QByteArray AnkiExport(const QList<HistoryEntry>& entries)
@@ -53,11 +66,20 @@ QByteArray AnkiExport(const QList<HistoryEntry>& entries)
 
 QByteArray CsvExport(const QList<HistoryEntry>& entries)
 {
-    QString text =
-        QStringLiteral("Time (UTC),Source language,Target language,Source text,Result,Reading,Engine,Starred\r\n");
+    // The header in the interface language; the values as recorded (codes, engines' ids).
+    QStringList header;
+    for (const char* name :
+         {QT_TRANSLATE_NOOP("CsvExport", "Time"), QT_TRANSLATE_NOOP("CsvExport", "Times"),
+          QT_TRANSLATE_NOOP("CsvExport", "Source language"), QT_TRANSLATE_NOOP("CsvExport", "Target language"),
+          QT_TRANSLATE_NOOP("CsvExport", "Source text"), QT_TRANSLATE_NOOP("CsvExport", "Result"),
+          QT_TRANSLATE_NOOP("CsvExport", "Reading"), QT_TRANSLATE_NOOP("CsvExport", "Engine"),
+          QT_TRANSLATE_NOOP("CsvExport", "Starred")})
+        header.append(CsvField(QCoreApplication::translate("CsvExport", name)));
+    QString text = header.join(u',') + QStringLiteral("\r\n");
     for (const HistoryEntry& entry : entries) {
         const QStringList fields = {
-            entry.time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            CsvTime(entry.time),
+            QString::number(entry.times),
             CsvField(entry.sourceCode),
             CsvField(entry.targetCode),
             CsvText(entry.sourceText),

@@ -17,8 +17,10 @@ namespace {
 
 // The schema's versions, in PRAGMA user_version. 1: the entries alone. 2: the reading and
 // the word book's star, and a full-text index of trigrams over the texts (substrings of
-// three characters or more, in any script, without a word splitter for Chinese).
-constexpr int kSchemaVersion = 2;
+// three characters or more, in any script, without a word splitter for Chinese). 3: how many
+// times a translation was made (one entry for each, at its last time), and the reading's
+// letters without tone marks or spaces, in the index too ("tushuguan" finds 图书馆).
+constexpr int kSchemaVersion = 3;
 
 const char* const kCreateV1[] = {
     "CREATE TABLE entries("
@@ -58,8 +60,40 @@ const char* const kMigrateToV2[] = {
     " END",
 };
 
-const QString kColumns = QStringLiteral(
-    "e.id, e.time, e.source_code, e.target_code, e.source_text, e.result, e.engine, e.reading, e.starred");
+const char* const kMigrateToV3Columns[] = {
+    "ALTER TABLE entries ADD COLUMN times INTEGER NOT NULL DEFAULT 1",
+    "ALTER TABLE entries ADD COLUMN reading_letters TEXT NOT NULL DEFAULT ''",
+    // A translation made again is looked for by its source text.
+    "CREATE INDEX entries_source ON entries(source_text)",
+};
+
+// After the letters of the readings kept are filled in: the index anew, over them too.
+const char* const kMigrateToV3Index[] = {
+    "DROP TRIGGER entries_insert",
+    "DROP TRIGGER entries_delete",
+    "DROP TRIGGER entries_update",
+    "DROP TABLE entries_fts",
+    "CREATE VIRTUAL TABLE entries_fts USING fts5("
+    " source_text, result, reading, reading_letters, content='entries', content_rowid='id', tokenize='trigram')",
+    "INSERT INTO entries_fts(entries_fts) VALUES('rebuild')",
+    "CREATE TRIGGER entries_insert AFTER INSERT ON entries BEGIN"
+    " INSERT INTO entries_fts(rowid, source_text, result, reading, reading_letters)"
+    " VALUES(new.id, new.source_text, new.result, new.reading, new.reading_letters);"
+    " END",
+    "CREATE TRIGGER entries_delete AFTER DELETE ON entries BEGIN"
+    " INSERT INTO entries_fts(entries_fts, rowid, source_text, result, reading, reading_letters)"
+    " VALUES('delete', old.id, old.source_text, old.result, old.reading, old.reading_letters);"
+    " END",
+    "CREATE TRIGGER entries_update AFTER UPDATE OF source_text, result, reading, reading_letters ON entries BEGIN"
+    " INSERT INTO entries_fts(entries_fts, rowid, source_text, result, reading, reading_letters)"
+    " VALUES('delete', old.id, old.source_text, old.result, old.reading, old.reading_letters);"
+    " INSERT INTO entries_fts(rowid, source_text, result, reading, reading_letters)"
+    " VALUES(new.id, new.source_text, new.result, new.reading, new.reading_letters);"
+    " END",
+};
+
+const QString kColumns = QStringLiteral("e.id, e.time, e.source_code, e.target_code, e.source_text, e.result, e.engine,"
+                                        " e.reading, e.starred, e.times");
 
 // SQLite's primary result codes (the low byte of an extended one) that mean the file is not
 // a usable database of ours.
@@ -92,6 +126,7 @@ HistoryEntry EntryFrom(const QSqlQuery& query)
     entry.engine = query.value(6).toString();
     entry.reading = query.value(7).toString();
     entry.starred = query.value(8).toInt() != 0;
+    entry.times = qMax(1, query.value(9).toInt());
     return entry;
 }
 
@@ -119,6 +154,16 @@ QString FtsPhrase(QString text)
 }
 
 } // namespace
+
+QString ReadingLetters(const QString& reading)
+{
+    QString letters = QStringLiteral(""); // never null: SQL takes a null string for NULL
+    for (const QChar c : reading.normalized(QString::NormalizationForm_D)) {
+        if (c.isLetter())
+            letters += c.toLower();
+    }
+    return letters;
+}
 
 struct HistoryStore::Private
 {
@@ -216,6 +261,25 @@ std::optional<QSqlError> HistoryStore::Private::upgrade(int from)
     }
     if (ok && from < 2)
         ok = run(kMigrateToV2);
+    if (ok && from < 3) {
+        ok = run(kMigrateToV3Columns);
+        QSqlQuery readings(database);
+        ok = ok && readings.exec(QStringLiteral("SELECT id, reading FROM entries WHERE reading != ''"));
+        while (ok && readings.next()) {
+            QSqlQuery fill(database);
+            fill.prepare(QStringLiteral("UPDATE entries SET reading_letters = ? WHERE id = ?"));
+            fill.addBindValue(ReadingLetters(readings.value(1).toString()));
+            fill.addBindValue(readings.value(0));
+            if (!fill.exec()) {
+                error = fill.lastError();
+                ok = false;
+            }
+        }
+        if (!ok && readings.lastError().isValid())
+            error = readings.lastError();
+        readings.finish();
+        ok = ok && run(kMigrateToV3Index);
+    }
     ok = ok && exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion), &error);
     if (ok && database.commit())
         return std::nullopt;
@@ -403,18 +467,48 @@ qint64 HistoryStore::record(const HistoryEntry& entry)
     QSqlDatabase database = d->db();
     if (!database.transaction())
         return 0;
+    // Qt binds a null QString as NULL: the columns take empty text instead.
+    const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+    // The same translation made before: its entry goes, and the new one counts it.
+    int times = qMax(1, entry.times);
+    bool starred = entry.starred;
+    QSqlQuery before(database);
+    before.prepare(QStringLiteral("SELECT id, times, starred FROM entries WHERE source_text = ? AND result = ?"
+                                  " AND source_code = ? AND target_code = ? ORDER BY id DESC LIMIT 1"));
+    for (const QString* value : {&entry.sourceText, &entry.result, &entry.sourceCode, &entry.targetCode})
+        before.addBindValue(text(*value));
+    if (!before.exec()) {
+        database.rollback();
+        return 0;
+    }
+    if (before.next()) {
+        times += before.value(1).toInt();
+        starred = starred || before.value(2).toInt() != 0;
+        QSqlQuery drop(database);
+        drop.prepare(QStringLiteral("DELETE FROM entries WHERE id = ?"));
+        drop.addBindValue(before.value(0));
+        if (!drop.exec()) {
+            database.rollback();
+            return 0;
+        }
+        if (d->count >= 0)
+            d->count -= drop.numRowsAffected();
+    }
+    before.finish();
     QSqlQuery insert(database);
     insert.prepare(QStringLiteral("INSERT INTO entries(time, source_code, target_code, source_text, result, engine,"
-                                  " reading, starred) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+                                  " reading, starred, times, reading_letters) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QDateTime time = entry.time.isValid() ? entry.time : QDateTime::currentDateTimeUtc();
     insert.addBindValue(time.toMSecsSinceEpoch());
-    // Qt binds a null QString as NULL: the columns take empty text instead.
-    for (const QString* text :
+    for (const QString* value :
          {&entry.sourceCode, &entry.targetCode, &entry.sourceText, &entry.result, &entry.engine, &entry.reading})
-        insert.addBindValue(text->isNull() ? QStringLiteral("") : *text);
-    insert.addBindValue(entry.starred ? 1 : 0);
+        insert.addBindValue(text(*value));
+    insert.addBindValue(starred ? 1 : 0);
+    insert.addBindValue(times);
+    insert.addBindValue(ReadingLetters(entry.reading));
     if (!insert.exec()) {
         database.rollback();
+        d->count = -1;
         return 0;
     }
     const qint64 id = insert.lastInsertId().toLongLong();
@@ -481,11 +575,13 @@ QList<HistoryEntry> HistoryStore::search(const QString& words, int count) const
             // Nothing with a letter case (Chinese, digits, signs): a plain substring test,
             // much quicker than LIKE over every entry.
             patterns.append(word);
-            conditions.append(QStringLiteral("(instr(e.source_text, ?) OR instr(e.result, ?) OR instr(e.reading, ?))"));
+            conditions.append(QStringLiteral("(instr(e.source_text, ?) OR instr(e.result, ?) OR instr(e.reading, ?)"
+                                             " OR instr(e.reading_letters, ?))"));
         } else {
             patterns.append(ContainsPattern(word));
-            conditions.append(QStringLiteral("(e.source_text LIKE ? ESCAPE '\\' OR e.result LIKE ? ESCAPE '\\'"
-                                             " OR e.reading LIKE ? ESCAPE '\\')"));
+            conditions.append(
+                QStringLiteral("(e.source_text LIKE ? ESCAPE '\\' OR e.result LIKE ? ESCAPE '\\'"
+                               " OR e.reading LIKE ? ESCAPE '\\' OR e.reading_letters LIKE ? ESCAPE '\\')"));
         }
     }
     // With words for the index, its matches are walked newest first and the walk stops at
@@ -504,7 +600,7 @@ QList<HistoryEntry> HistoryStore::search(const QString& words, int count) const
     if (!phrases.isEmpty())
         query.addBindValue(phrases.join(u' '));
     for (const QString& pattern : patterns) {
-        for (int column = 0; column < 3; ++column)
+        for (int column = 0; column < 4; ++column)
             query.addBindValue(pattern);
     }
     query.addBindValue(count);

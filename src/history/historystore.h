@@ -23,6 +23,7 @@ struct HistoryEntry
                           // third-party service's host
     QString reading;      // a dictionary entry's reading (pinyin), else empty
     bool starred = false; // in the word book
+    int times = 1;        // how many times it was translated; time is the last
 
     bool operator==(const HistoryEntry&) const = default;
 };
@@ -70,12 +71,14 @@ public:
     int limit() const { return m_limit; }
 
     // Adds the entry (its id is ignored; a null time means now) and returns the new id, 0 on
-    // failure.
+    // failure. The same translation made before (the same texts and languages) is one entry:
+    // the earlier one goes, its times and its star pass on to the new one, newest again.
     qint64 record(const HistoryEntry& entry);
     // Newest first: in the order they were recorded (a clock set back changes nothing).
     QList<HistoryEntry> latest(int count, int offset = 0) const;
     // The entries whose source text, result or reading hold every word of `words` (split at
-    // white space) anywhere, letter case aside; newest first. Words of three characters or
+    // white space) anywhere, letter case aside, the reading also without its tone marks and
+    // spaces ("tushuguan" finds "tú shū guǎn"); newest first. Words of three characters or
     // more go through the full-text index (trigrams); shorter ones are looked for in every
     // entry, literally (a "%" or "_" is that character): with SQL's LIKE, or a plain
     // substring test when they have no letter case (Chinese, digits, signs).
@@ -98,6 +101,10 @@ private:
     int m_limit = kDefaultLimit;
 };
 
+// A reading's letters without tone marks, spaces or signs, in lower case: "tú shū guǎn" →
+// "tushuguan", "nǚ" → "nu".
+QString ReadingLetters(const QString& reading);
+
 // Anki's plain-text import: UTF-8, header lines "#separator:tab" and "#html:false", then one
 // note per line with two fields, front = the source text, back = the result. A dictionary
 // entry's reading comes first on the back, on a line of its own ("nǐ hǎo\nhello"), as a
@@ -106,11 +113,11 @@ private:
 // quotes with its own quotes doubled, as Anki's text import reads it.
 QByteArray AnkiExport(const QList<HistoryEntry>& entries);
 
-// RFC 4180 CSV: a header row, CRLF line ends, fields quoted where they need it. UTF-8 with a
+// RFC 4180 CSV: a header row in the interface language, CRLF line ends, fields quoted where they need it. UTF-8 with a
 // byte-order mark: spreadsheets otherwise take a CSV file for the system's legacy code page
 // (GBK on Chinese Windows) and garble every Chinese character, and LibreOffice, Python's
-// "utf-8-sig" and the like read the mark as what it is. Times are UTC ("yyyy-MM-dd
-// HH:mm:ss", which spreadsheets read as a date). A text field that starts with "=", "+",
+// "utf-8-sig" and the like read the mark as what it is. Times are local with their offset
+// ("yyyy-MM-dd HH:mm:ss +08:00"), then how many times the translation was made. A text field that starts with "=", "+",
 // "-", "@", a tab or a carriage return gets a leading "'": results come from third-party
 // services, and a spreadsheet would otherwise run such a field as a formula.
 QByteArray CsvExport(const QList<HistoryEntry>& entries);

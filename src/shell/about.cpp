@@ -29,9 +29,11 @@ TFrm_About::TFrm_About(QWidget* parent) : QDialog(parent), m_ui(std::make_unique
     m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
     m_ui->Label3->setText(u"QQ: " + MakerContactNumber());
+    // The version this build is, in the label's own form.
+    m_ui->Lbl_Version->setText(QStringLiteral("Version:     ") + QStringLiteral(TRAMLEX_VERSION));
     // The credit line, in the interface's language: the offline dictionaries' licences
     // ask for their names.
-    m_ui->Label7->setText(tr("Translations come from online translation services.") + u'\n' +
+    m_ui->Label7->setText(tr("Translations are made on this computer; online only with a service you choose.") + u'\n' +
                           tr("Offline dictionaries: CC-CEDICT (CC BY-SA 4.0), ECDICT (MIT).") + u'\n' +
                           tr("Thanks to everyone who reports a problem or an idea."));
     const QUrl mail = QuickLinkUrl(QuickLink::MailToMaker);

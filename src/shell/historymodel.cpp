@@ -1,5 +1,7 @@
 #include "shell/historymodel.h"
 
+#include "service/servicewire.h"
+
 #include <QLocale>
 
 namespace {
@@ -49,12 +51,26 @@ void HistoryModel::retranslate()
 {
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     if (!m_entries.isEmpty())
-        Q_EMIT dataChanged(index(0, StarColumn), index(m_entries.size() - 1, StarColumn), {Qt::AccessibleTextRole});
+        Q_EMIT dataChanged(index(0, StarColumn), index(m_entries.size() - 1, ColumnCount - 1));
 }
 
 int HistoryModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QString HistoryModel::engineShown(const QString& engine)
+{
+    // The built-in engines by their names, or by what they are in the interface language.
+    if (engine == u"dictionary")
+        return tr("Dictionary");
+    if (engine == QLatin1String(kGlossEngineId))
+        return tr("Word by word");
+    if (engine == u"opencc")
+        return QStringLiteral("OpenCC");
+    if (engine == u"apertium")
+        return QStringLiteral("Apertium");
+    return engine; // an online engine's name, a service's host
 }
 
 int HistoryModel::columnCount(const QModelIndex& parent) const
@@ -75,10 +91,15 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
             return entry.starred ? tr("In the word book") : tr("Not in the word book");
         return {};
     case TimeColumn:
-        if (role == Qt::DisplayRole)
-            return entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        if (role == Qt::ToolTipRole)
-            return QLocale().toString(entry.time.toLocalTime(), QLocale::LongFormat);
+        // The last time, and how many times when more than once.
+        if (role == Qt::DisplayRole) {
+            const QString last = entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            return entry.times > 1 ? tr("%1 (×%2)").arg(last).arg(entry.times) : last;
+        }
+        if (role == Qt::ToolTipRole) {
+            const QString last = QLocale().toString(entry.time.toLocalTime(), QLocale::LongFormat);
+            return entry.times > 1 ? tr("Translated %1 times, last on %2").arg(entry.times).arg(last) : last;
+        }
         return {};
     case DirectionColumn:
         if (role == Qt::DisplayRole)
@@ -98,7 +119,7 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
     }
     case EngineColumn:
         if (role == Qt::DisplayRole)
-            return entry.engine;
+            return engineShown(entry.engine);
         return {};
     default:
         return {};

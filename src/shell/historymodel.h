@@ -34,8 +34,11 @@ public:
     int rowOf(qint64 id) const;
     void setStarred(int row, bool starred);
 
-    // The headers follow the interface language.
+    // The headers and the cells follow the interface language.
     void retranslate();
+    // Who answered, as the engine column shows it: the built-in engines by their names or by
+    // what they are ("Dictionary"), any other as recorded.
+    static QString engineShown(const QString& engine);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

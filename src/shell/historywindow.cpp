@@ -11,10 +11,12 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QShowEvent>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -41,6 +43,15 @@ bool HasAllWords(const HistoryEntry& entry, const QStringList& words)
     return true;
 }
 
+// The search field's clear button, named for a screen reader and in its hint.
+void NameClearButton(QLineEdit& search)
+{
+    if (auto* clear = search.findChild<QToolButton*>()) {
+        clear->setAccessibleName(QCoreApplication::translate("HistoryWindow", "Clear the search"));
+        clear->setToolTip(clear->accessibleName());
+    }
+}
+
 } // namespace
 
 HistoryWindow::HistoryWindow(HistoryRecorder& recorder, QWidget* parent)
@@ -50,6 +61,7 @@ HistoryWindow::HistoryWindow(HistoryRecorder& recorder, QWidget* parent)
       m_wordBook(new HistoryModel(this)), m_searchDelay(new QTimer(this))
 {
     m_ui->setupUi(this);
+    NameClearButton(*m_ui->edt_Search);
     m_ui->lbl_Notice->hide();
     setUpView(m_ui->tbl_History, m_history);
     setUpView(m_ui->tbl_WordBook, m_wordBook);
@@ -196,6 +208,7 @@ void HistoryWindow::updateButtons()
 void HistoryWindow::retranslate()
 {
     m_ui->retranslateUi(this);
+    NameClearButton(*m_ui->edt_Search);
     m_history->retranslate();
     m_wordBook->retranslate();
     updateButtons();

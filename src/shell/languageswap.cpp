@@ -6,7 +6,33 @@
 #include "shell/languagelists.h"
 #include "shell/mainwindow.h"
 #include "shell/panecommands.h"
+#include "shell/panetext.h"
 #include "translation/textutil.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString WithoutFinalBreaks(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1); // the line break that ends every translation
+    return text;
+}
+
+} // namespace
+
+QString TextToSwapIn(const QString& translation, const std::optional<DictionaryEntry>& entry)
+{
+    if (!entry || entry->equivalent.trimmed().isEmpty())
+        return WithoutFinalBreaks(translation);
+    static const QRegularExpression separator(QStringLiteral("[;；]"));
+    static const QRegularExpression remarks(
+        QStringLiteral(R"(^(?:\s*(?:\([^)]*\)|（[^）]*）))+|(?:\s*(?:\([^)]*\)|（[^）]*）))+$)"));
+    const QString first = entry->equivalent.section(separator, 0, 0).trimmed();
+    const QString meaning = QString(first).remove(remarks).trimmed();
+    return meaning.isEmpty() ? first : meaning;
+}
 
 LanguageSwap::LanguageSwap(TFrm_Main& window, const LanguageRecords& languages)
     : QObject(&window), m_window(window), m_languages(languages)
@@ -34,11 +60,22 @@ void LanguageSwap::swap()
         return;
     ui.CB_Source->setCurrentIndex(swapped->source);
     ui.CB_Des->setCurrentIndex(swapped->target);
-    QString translation = ui.mm_des->toPlainText();
-    while (translation.endsWith(QLatin1Char('\n')))
-        translation.chop(1); // the line break that ends every translation
-    if (TrimControl(translation).isEmpty())
+    const QString shown = ui.mm_des->toPlainText();
+    if (TrimControl(shown).isEmpty())
         return;
-    PaneCommands::replaceText(*ui.mm_Source, translation);
+    QString swapIn = WithoutFinalBreaks(shown);
+    if (m_last && m_last->shown == shown) {
+        // A source typed anew after the translation is kept (only the lists turn).
+        if (PaneText(*ui.mm_Source) != m_last->source)
+            return;
+        swapIn = m_last->swapIn;
+    }
+    m_last.reset();
+    PaneCommands::replaceText(*ui.mm_Source, swapIn);
     PaneCommands::clear(*ui.mm_des);
+}
+
+void LanguageSwap::remember(const QString& source, const QString& shown, const QString& swapIn)
+{
+    m_last = Remembered{source, shown, swapIn};
 }

@@ -75,6 +75,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     m_preferences = new WindowPreferences(*this);
     ui->Splitter1->installEventFilter(this);
     RunReportingErrors(this, [this] { FormCreate(); });
+    ui->mm_Source->setFocus(); // what is typed right after the start is the text to translate
 }
 
 TFrm_Main::~TFrm_Main() = default;
@@ -420,6 +421,8 @@ void TFrm_Main::recordTranslation(const QString& text, const QString& result)
     entry.sourceText = text;
     entry.result = result;
     entry.engine = client.lastAnswer();
+    if (const std::optional<DictionaryEntry> looked = client.lastEntry())
+        entry.reading = looked->reading; // found again by it, with or without tones
     m_history->record(std::move(entry));
 }
 

@@ -8,6 +8,7 @@
 #include "shell/panebar.h"
 #include "shell/panetext.h"
 #include "shell/speaker.h"
+#include "translation/refusalwording.h"
 #include "translation/textutil.h"
 
 PaneReader::PaneReader(TFrm_Main& window) : QObject(&window), m_window(window)
@@ -81,7 +82,5 @@ QString PaneReader::languageOf(bool source, const QString& text)
 
 QString PaneReader::languageName(const QString& code)
 {
-    const QComboBox& source = *m_window.controls().CB_Source;
-    const int entry = LastSourceEntryWithCode(source, code);
-    return entry >= 0 ? source.itemText(entry) : code;
+    return ShownLanguageName(code);
 }

@@ -34,7 +34,7 @@ private:
     // The code of the language the pane's text is in: its list's, else the one detected;
     // empty when the service cannot tell.
     QString languageOf(bool source, const QString& text);
-    // The language's name as the source list shows it (its code when the list has none).
+    // The language's name as a sentence names it (see ShownLanguageName).
     QString languageName(const QString& code);
 
     TFrm_Main& m_window;

@@ -7,7 +7,9 @@
 #include "settings/inifile.h"
 #include "shell/errorreport.h"
 #include "shell/languagelists.h"
+#include "shell/languageswap.h"
 #include "shell/messageboxes.h"
+#include "shell/panebar.h"
 #include "shell/panetext.h"
 #include "shell/waitcursor.h"
 #include "translation/networkmodule.h"
@@ -16,7 +18,10 @@
 #include "translation/textutil.h"
 #include "translation/translationsession.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -54,6 +59,13 @@ QList<LocalModelServer> FindLocalModelServers(TranslationSession& session)
 
 PaneTranslation::PaneTranslation(TFrm_Main& window) : QObject(&window), m_window(window)
 {
+    m_copy = new QAction(&window);
+    m_copy->setObjectName(QStringLiteral("CopyTranslation"));
+    m_copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    m_copy->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(m_copy);
+    connect(m_copy, &QAction::triggered, this, &PaneTranslation::copyTranslation);
+    AddPaneButton(*window.controls().GroupBox2, *m_copy, QStringLiteral("btn_copyTranslation"));
     m_stop = new QToolButton(window.statusBar());
     m_stop->setObjectName(QStringLiteral("btn_stopAnswer"));
     m_stop->hide();
@@ -77,6 +89,8 @@ PaneTranslation::PaneTranslation(TFrm_Main& window) : QObject(&window), m_window
 
 void PaneTranslation::retranslate()
 {
+    m_copy->setText(tr("Copy translation"));
+    m_copy->setToolTip(tr("Copies the whole translation (Ctrl+Shift+C)"));
     m_stop->setText(tr("Stop"));
     m_stop->setToolTip(tr("Stops the answer still coming and keeps what came (Esc)"));
     m_stop->setAccessibleName(tr("Stop the translation"));
@@ -87,6 +101,17 @@ void PaneTranslation::retranslate()
                                    .arg(m_localFound.first().name, m_localFound.first().model));
         m_useLocal->setAccessibleName(m_useLocal->text());
     }
+}
+
+void PaneTranslation::copyTranslation()
+{
+    QString text = m_window.controls().mm_des->toPlainText();
+    while (text.endsWith(u'\n'))
+        text.chop(1);
+    if (TrimControl(text).isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(text);
+    m_window.setStatusPanelText(1, tr("The translation is copied."));
 }
 
 void PaneTranslation::translate()
@@ -142,6 +167,8 @@ PaneTranslation::Step PaneTranslation::translateOnce()
     if (gloss)
         AppendLine(*ui.mm_des, tr("Word by word, not a translation:"));
     AppendLine(*ui.mm_des, translation);
+    m_window.m_swap->remember(text, ui.mm_des->toPlainText(),
+                              TextToSwapIn(translation, m_window.session().client().lastEntry()));
     m_window.recordTranslation(text, translation);
     // A finished answer shows its beginning (an entry's headword and reading); following
     // the end is for an answer still arriving.

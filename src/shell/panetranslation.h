@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAction;
 class QToolButton;
 class TranslationRefused;
 struct Direction;
@@ -17,7 +18,8 @@ struct OnlineEngineChoice;
 // in the direction the lists ask for into the target pane, kept in the history. An answer
 // that comes in parts (a model's) appears as it comes, and the status bar's Stop button
 // (or Esc) ends it, keeping what came. A refusal says why in a box that offers the next
-// step; with Auto-detect the status bar names the direction the text took.
+// step; with Auto-detect the status bar names the direction the text took. A button under
+// the target pane (and Ctrl+Shift+C) copies the whole translation.
 class PaneTranslation final : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
     // Shown while a translation from the built-in service is under way.
     QToolButton& stopButton() { return *m_stop; }
     void retranslate();
+    // Puts the target pane's text, without its final line break, on the clipboard.
+    void copyTranslation();
 
 private:
     using Step = std::function<void()>;
@@ -53,6 +57,7 @@ private:
     QString fetch(const QString& text, const Direction& direction);
 
     TFrm_Main& m_window;
+    QAction* m_copy = nullptr;
     QToolButton* m_stop = nullptr;
     QToolButton* m_useLocal = nullptr; // translates with a model server found on this computer
     QList<LocalModelServer> m_localFound;

@@ -52,4 +52,7 @@ void SideBarHints::apply(Ui::TFrm_Main& ui, bool english)
     const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
     for (QToolButton* button : buttons)
         button->setAccessibleName(button->toolTip());
+    // Two hints stay as designed, in Chinese, in both languages: their names follow the language.
+    ui.BitBtn1->setAccessibleName(tr("The maker's second web shop"));
+    ui.BitBtn2->setAccessibleName(tr("Open the text editor"));
 }

@@ -357,9 +357,7 @@ void TranslationServicesDialog::saveChoice()
             const WaitCursor wait;
             m_session.chooseOnlineEngine(*choice);
         }
-        const InterfaceTexts texts = InterfaceTexts::current();
-        MessageBoxes::information(this, texts.TxtInformation, texts.TxtSetOk);
-        accept();
+        accept(); // the dialog closing is the confirmation
     });
 }
 

@@ -62,16 +62,25 @@ HistoryRecorder& WindowHistory::recorder()
 
 void WindowHistory::record(HistoryEntry entry)
 {
-    if (m_enabled)
+    // A text that came back as it was (电脑 converted to Simplified Chinese) is nothing to
+    // find again.
+    if (m_enabled && entry.result.trimmed() != entry.sourceText.trimmed())
         recorder().record(std::move(entry));
 }
 
 void WindowHistory::open()
 {
     if (!m_window) {
-        m_window = new HistoryWindow(recorder(), &m_main);
+        // A window of its own, not one kept above the main window: "Use again" steps it back
+        // behind the panes it filled. It goes with the main window (see the destructor).
+        m_window = new HistoryWindow(recorder(), nullptr);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_window, &HistoryWindow::entryChosen, this, &WindowHistory::entryChosen);
+        m_window->setAttribute(Qt::WA_QuitOnClose, false);
+        connect(m_window, &HistoryWindow::entryChosen, this, [this](const HistoryEntry& entry) {
+            Q_EMIT entryChosen(entry); // the main window comes to the front with it
+            if (m_window)
+                m_window->lower();
+        });
     }
     m_window->show();
     m_window->raise();

@@ -28,7 +28,8 @@ public:
     ~WindowHistory() override;
 
     QAction& openAction() { return *m_open; }
-    // Keeps a translation that succeeded, on the recorder's worker.
+    // Keeps a translation that succeeded, on the recorder's worker; not one whose result is
+    // its source text.
     void record(HistoryEntry entry);
     // Opens (or raises) the history window.
     void open();

@@ -74,6 +74,32 @@ QString startingWithCapital(QString sentence)
     return sentence;
 }
 
+// The catalogue's name as people write it in a sentence: "Russian", not the list's
+// "RUSSIAN"; "Arabic" for the row the catalogue labels AMHARIC; the two scripts of Chinese
+// by their names.
+QString sentenceName(const TTransLan& record, bool chinese)
+{
+    if (chinese) {
+        if (record.LanCode == u"zh-CN")
+            return QStringLiteral("简体中文");
+        if (record.LanCode == u"zh-TW")
+            return QStringLiteral("繁体中文");
+        return record.CName;
+    }
+    if (record.LanCode == u"ar")
+        return QStringLiteral("Arabic");
+    if (record.LanCode == u"zh-CN")
+        return QStringLiteral("Simplified Chinese");
+    if (record.LanCode == u"zh-TW")
+        return QStringLiteral("Traditional Chinese");
+    if (record.LanCode.isEmpty())
+        return QStringLiteral("unknown");
+    QString name = record.EName.toLower().replace(u'_', u' ');
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
+}
+
 } // namespace
 
 QString ShownLanguageName(const QString& code)
@@ -83,7 +109,7 @@ QString ShownLanguageName(const QString& code)
     // The last record of the code, as the source list selects a detected language.
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         if ((*it)->LanCode == code)
-            return chinese ? (*it)->CName : (*it)->EName;
+            return sentenceName(**it, chinese);
     }
     return code;
 }

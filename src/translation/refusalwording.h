@@ -36,6 +36,8 @@ QString WordRefusal(const ServiceOutcome& outcome, const QString& sourceCode, co
 // Whether setting up an online translation service (or its key) would help.
 bool OffersOnlineSetup(const ServiceOutcome& outcome);
 
-// A language as the language lists show it in the interface language (the catalogue's
-// English or Chinese name); the code itself for a language the catalogue lacks.
+// A language as a sentence in the interface language names it: the catalogue's Chinese name,
+// or its English name in the case of a sentence ("Russian", "Simplified Chinese", "Arabic"
+// for the row the lists label AMHARIC), 简体中文 and 繁体中文 for the two scripts; the code
+// itself for a language the catalogue lacks.
 QString ShownLanguageName(const QString& code);
