@@ -96,11 +96,15 @@ private Q_SLOTS:
                                  << "阿拉伯语"
                                  << "越南语"
                                  << "英语";
-        QTest::newRow("english") << true << QStringList{"Detect Language", "English-->Chinese", "Chinese-->English",
-                                                        "Auto-detect",     "AMHARIC",           "BULGARIAN",
+        QTest::newRow("english") << true << QStringList{"Detect Language",
+                                                        "English-->Chinese",
+                                                        "Chinese-->English",
+                                                        "Auto-detect",
+                                                        "ARABIC",
+                                                        "BULGARIAN",
                                                         "CHINESE"}
                                  << "UNKNOWN"
-                                 << "AMHARIC"
+                                 << "ARABIC"
                                  << "VIETNAMESE"
                                  << "ENGLISH";
     }

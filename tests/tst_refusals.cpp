@@ -107,7 +107,7 @@ private Q_SLOTS:
             << "The text seems to be in Russian, not in Chinese: choose Russian as the source language, or choose "
                "Auto-detect."
             << "这段文本似乎是俄语，而不是中文：请选择俄语作为源语言，或选择自动检测。";
-        QTest::newRow("mismatch, the row the lists label AMHARIC")
+        QTest::newRow("mismatch, Arabic")
             << QByteArray(R"({"refusal":"language-mismatch","detectedLanguage":"ar"})") << false
             << "The text seems to be in Arabic, not in Chinese: choose Arabic as the source language, or choose "
                "Auto-detect."

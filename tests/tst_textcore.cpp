@@ -56,7 +56,7 @@ private Q_SLOTS:
         const LanguageRecords& records = Catalogue();
         QCOMPARE(records.size(), std::size_t(37));
         auto row = [&](int i) { return QStringList{records[i]->EName, records[i]->CName, records[i]->LanCode}; };
-        QCOMPARE(row(0), (QStringList{"AMHARIC", "阿拉伯语", "ar"}));
+        QCOMPARE(row(0), (QStringList{"ARABIC", "阿拉伯语", "ar"}));
         QCOMPARE(row(1), (QStringList{"BULGARIAN", "保加利亚语", "bg"})); // stored with a trailing blank
         QCOMPARE(row(2), (QStringList{"CHINESE", "中文", "zh"}));
         QCOMPARE(row(4), (QStringList{"CHINESE_TRADITIONAL", "中文-中文繁体", "zh-TW"}));

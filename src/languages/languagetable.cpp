@@ -44,12 +44,13 @@ struct Language
 };
 
 // The catalogue's 37 lines in their order, the names exactly as the language lists show
-// them: row 0 pairs "AMHARIC" with Arabic's Chinese name and code, row 9 is written
+// them (row 0 is Arabic: its English name once read AMHARIC beside Arabic's Chinese name
+// and code; choices are stored by code, so the name could be mended), row 9 is written
 // "Dutch", Hebrew goes by "iw" and Norwegian by "no". Norwegian has two ISO 639-3 codes
 // (Bokmål first) and mode files for Nynorsk. Serbo-Croatian serves Croatian and Serbian,
 // best through the variant of each.
 constexpr Language kLanguages[] = {
-    {.line = "AMHARIC=阿拉伯语#ar",
+    {.line = "ARABIC=阿拉伯语#ar",
      .script = QLocale::ArabicScript,
      .iso3 = {"ara"},
      .baidu = "ara",

@@ -75,8 +75,7 @@ QString startingWithCapital(QString sentence)
 }
 
 // The catalogue's name as people write it in a sentence: "Russian", not the list's
-// "RUSSIAN"; "Arabic" for the row the catalogue labels AMHARIC; the two scripts of Chinese
-// by their names.
+// "RUSSIAN"; the two scripts of Chinese by their names.
 QString sentenceName(const TTransLan& record, bool chinese)
 {
     if (chinese) {
@@ -86,8 +85,6 @@ QString sentenceName(const TTransLan& record, bool chinese)
             return QStringLiteral("繁体中文");
         return record.CName;
     }
-    if (record.LanCode == u"ar")
-        return QStringLiteral("Arabic");
     if (record.LanCode == u"zh-CN")
         return QStringLiteral("Simplified Chinese");
     if (record.LanCode == u"zh-TW")

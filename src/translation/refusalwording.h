@@ -37,7 +37,7 @@ QString WordRefusal(const ServiceOutcome& outcome, const QString& sourceCode, co
 bool OffersOnlineSetup(const ServiceOutcome& outcome);
 
 // A language as a sentence in the interface language names it: the catalogue's Chinese name,
-// or its English name in the case of a sentence ("Russian", "Simplified Chinese", "Arabic"
-// for the row the lists label AMHARIC), 简体中文 and 繁体中文 for the two scripts; the code
+// or its English name in the case of a sentence ("Russian", "Simplified Chinese", "Arabic"),
+// 简体中文 and 繁体中文 for the two scripts; the code
 // itself for a language the catalogue lacks.
 QString ShownLanguageName(const QString& code);
