@@ -84,7 +84,10 @@ private Q_SLOTS:
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", QFile::encodeName(shared.path()));
         // Qt's own fallback, a runtime folder in the temporary folder, taken by a file.
-        QFile taken(shared.filePath(u"runtime-"_s + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name)));
+        const passwd* user = getpwuid(geteuid());
+        if (!user)
+            QSKIP("this user has no name, which Qt's own runtime folder is named after");
+        QFile taken(shared.filePath(u"runtime-"_s + QString::fromLocal8Bit(user->pw_name)));
         QVERIFY(taken.open(QIODevice::WriteOnly));
         taken.close();
         QVERIFY(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).isEmpty());
