@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kFixtures = QStringLiteral(TRAMLEX_HISTORY_FIXTURES);
@@ -94,6 +96,8 @@ private Q_SLOTS:
     void damagedFile_data();
     void damagedFile();
     void exports();
+    void csvNeutralised_data();
+    void csvNeutralised();
     void recorderDoesNotWait();
     void recorderSwitchedOff();
     void settings_data();
@@ -483,6 +487,34 @@ void TestHistoryStore::exports()
     const auto restoreZone = qScopeGuard([&zone] { zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone); });
     QCOMPARE(CsvExport(entries), ReadAll(kFixtures + QStringLiteral("/csv-export.csv")));
     QCOMPARE(AnkiExport({}), QByteArray("#separator:tab\n#html:false\n"));
+}
+
+// What a spreadsheet would run, or what would hide or turn text, is written as text.
+void TestHistoryStore::csvNeutralised_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("formula") << u"=1+1"_s << u"'=1+1"_s;
+    QTest::newRow("after a blank") << u" =1+1"_s << u"' =1+1"_s;
+    QTest::newRow("after a line break") << u"\n=1+1"_s << u"\"'\n=1+1\""_s;
+    QTest::newRow("full-width sign") << u"＝1+1"_s << u"'＝1+1"_s;
+    QTest::newRow("at sign") << u"@SUM(A1)"_s << u"'@SUM(A1)"_s;
+    QTest::newRow("minus") << u"-5 degrees"_s << u"'-5 degrees"_s;
+    QTest::newRow("escape and NUL") << u"a\x1b[31mb\0c"_s << u"a\uFFFD[31mb\uFFFDc"_s;
+    QTest::newRow("direction turned") << u"abc\u202Edef"_s << u"abc\uFFFDdef"_s;
+    QTest::newRow("plain, with a blank") << u" hello"_s << u" hello"_s;
+    QTest::newRow("sign inside") << u"a = b"_s << u"a = b"_s;
+}
+
+void TestHistoryStore::csvNeutralised()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    const QString csv = QString::fromUtf8(CsvExport({Entry(0, text, u"x"_s)}));
+    const QStringList lines = csv.split(u"\r\n"_s);
+    QVERIFY2(lines.size() >= 2, qPrintable(csv));
+    const QString row = csv.mid(csv.indexOf(u"\r\n"_s) + 2);
+    QVERIFY2(row.contains(u',' + field + u','), qPrintable(row));
 }
 
 void TestHistoryStore::recorderDoesNotWait()

@@ -1,5 +1,7 @@
 #include "history/historystore.h"
 
+#include <algorithm>
+
 namespace {
 
 // A field in double quotes, its own quotes doubled: how both formats carry separators, line
@@ -30,11 +32,23 @@ QString CsvField(const QString& field)
     return HasAny(field, u",\r\n\"") ? Quoted(field) : field;
 }
 
-// A text a spreadsheet would run as a formula keeps its first character as text.
-QString CsvText(const QString& text)
+// A text a spreadsheet would run as a formula keeps its first character as text: one that
+// starts with a formula's sign, after blanks and line breaks too (spreadsheets skip them),
+// the full-width signs among them. Control characters other than tabs and line breaks, and
+// the marks that turn the direction of text, are shown as U+FFFD rather than written raw.
+QString CsvText(QString text)
 {
-    static constexpr QStringView kFormulaStarts = u"=+-@\t\r";
-    if (!text.isEmpty() && kFormulaStarts.contains(text.front()))
+    static constexpr QStringView kFormulaStarts = u"=+-@\uFF1D\uFF0B\uFF0D\uFF20";
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        const bool control = (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F;
+        const bool direction = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        if (control || direction)
+            c = QChar::ReplacementCharacter;
+    }
+    const auto first = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
+    const bool formula = first != text.cend() && kFormulaStarts.contains(*first);
+    if (formula || text.startsWith(u'\t') || text.startsWith(u'\r'))
         return CsvField(u'\'' + text);
     return CsvField(text);
 }
