@@ -34,6 +34,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("why");
         QTest::newRow("missing") << QStringLiteral("missing.so") << QStringLiteral("the file is missing");
         QTest::newRow("not a library") << QStringLiteral("text.so") << QStringLiteral("text.so");
+        QTest::newRow("another library") << QStringLiteral("other.so")
+                                         << QStringLiteral("it has no entry point tramlex_network_module");
         QTest::newRow("another version") << QStringLiteral(TRAMLEX_OTHER_MODULE)
                                          << QStringLiteral("another version of Tramlex than " TRAMLEX_VERSION);
     }
@@ -87,6 +89,7 @@ private Q_SLOTS:
         QFETCH(QString, why);
         QTemporaryDir folder;
         WriteBytes(folder.filePath(QStringLiteral("text.so")), "not a library\n");
+        QVERIFY(QFile::copy(QStringLiteral(TRAMLEX_NO_ENTRY_MODULE), folder.filePath(QStringLiteral("other.so"))));
         const QString path = QDir::isAbsolutePath(file) ? file : folder.filePath(file);
         try {
             LoadNetworkModule(path);

@@ -540,6 +540,10 @@
         <source>other users may change %1 (mode %2); make it writable by its owner only: chmod go-w</source>
         <translation>其他用户可以修改 %1（权限 %2）；请设为仅所有者可写：chmod go-w</translation>
     </message>
+    <message>
+        <source>it has no entry point %1: it is not Tramlex's</source>
+        <translation>它没有入口点 %1：不是 Tramlex 的</translation>
+    </message>
 </context>
 <context>
     <name>OnlineSetup</name>

@@ -69,8 +69,11 @@ NetworkModule& LoadNetworkModule(const QString& path)
     if (!library.load())
         throw failed(library.errorString());
     const auto entry = reinterpret_cast<NetworkModuleEntry>(library.resolve(kNetworkModuleEntry));
-    if (!entry)
-        throw failed(library.errorString());
+    if (!entry) {
+        // (The loader's own words say only "Unknown error" here.)
+        throw failed(QCoreApplication::translate("NetworkModule", "it has no entry point %1: it is not Tramlex's")
+                         .arg(QLatin1String(kNetworkModuleEntry)));
+    }
     NetworkModule* module = entry(TRAMLEX_VERSION);
     if (!module) {
         throw failed(QCoreApplication::translate("NetworkModule", "it belongs to another version of Tramlex than %1")
