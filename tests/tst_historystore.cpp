@@ -137,8 +137,15 @@ void TestHistoryStore::search_data()
     QTest::newRow("quote in a long word")
         << QStringLiteral("\"quoted\"") << QStringList{QStringLiteral("a \"quoted\" word")};
     QTest::newRow("nothing") << QStringLiteral("zebra") << QStringList{};
+    // Characters, not UTF-16 units, and letter case beyond ASCII.
+    QTest::newRow("accented, any case") << u"éa"_s << QStringList{u"CRÉATION"_s};
+    QTest::newRow("emoji and a letter") << u"😀a"_s << QStringList{u"smile 😀a"_s};
+    QTest::newRow("two characters beyond the first plane") << u"𠀀𠀁"_s << QStringList{u"𠀀𠀁"_s};
     QTest::newRow("empty: the latest") << QStringLiteral("  ")
-                                       << QStringList{QStringLiteral("a \"quoted\" word"),
+                                       << QStringList{u"𠀀𠀁"_s,
+                                                      u"smile 😀a"_s,
+                                                      u"CRÉATION"_s,
+                                                      QStringLiteral("a \"quoted\" word"),
                                                       report,
                                                       QStringLiteral("snake_case names"),
                                                       QStringLiteral("100% sure"),
@@ -168,6 +175,9 @@ void TestHistoryStore::search()
         Entry(4, QStringLiteral("snake_case names"), QStringLiteral("蛇形命名")),
         Entry(5, QStringLiteral("Weather report"), QStringLiteral("天气预报")),
         Entry(6, QStringLiteral("a \"quoted\" word"), QStringLiteral("一个带引号的词")),
+        Entry(7, u"CRÉATION"_s, u"创作"_s),
+        Entry(8, u"smile 😀a"_s, u"微笑"_s),
+        Entry(9, u"𠀀𠀁"_s, u"古字"_s),
     };
     for (const HistoryEntry& entry : entries)
         QVERIFY(store.record(entry) > 0);

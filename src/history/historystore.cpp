@@ -138,13 +138,22 @@ QList<HistoryEntry> Entries(QSqlQuery& query)
     return entries;
 }
 
-// A LIKE pattern that finds the text anywhere, its % and _ taken literally (ESCAPE '\').
-QString ContainsPattern(QString text)
+// Every way of writing a short word with each of its letters in lower or upper case (two
+// characters: at most four ways).
+QStringList LetterCaseVariants(const QString& word)
 {
-    text.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-    return u'%' + text + u'%';
+    QStringList ways{QString()};
+    for (const char32_t c : word.toUcs4()) {
+        QStringList longer;
+        for (const char32_t form : {char32_t(QChar::toLower(c)), char32_t(QChar::toUpper(c))}) {
+            const QString written = QString::fromUcs4(&form, 1);
+            for (const QString& way : std::as_const(ways))
+                longer.append(way + written);
+        }
+        longer.removeDuplicates();
+        ways = longer;
+    }
+    return ways;
 }
 
 // An FTS5 string: the text as one phrase, its quotes doubled.
@@ -568,21 +577,21 @@ QList<HistoryEntry> HistoryStore::search(const QString& words, int count) const
     QStringList conditions;
     QStringList patterns;
     for (const QString& word : parts) {
-        // The trigram index finds substrings of three characters or more only.
-        if (word.size() >= 3) {
+        // The trigram index finds substrings of three characters (not UTF-16 units) or more only.
+        if (word.toUcs4().size() >= 3) {
             phrases.append(FtsPhrase(word));
-        } else if (word.toUpper() == word && word.toLower() == word) {
-            // Nothing with a letter case (Chinese, digits, signs): a plain substring test,
-            // much quicker than LIKE over every entry.
-            patterns.append(word);
-            conditions.append(QStringLiteral("(instr(e.source_text, ?) OR instr(e.result, ?) OR instr(e.reading, ?)"
-                                             " OR instr(e.reading_letters, ?))"));
-        } else {
-            patterns.append(ContainsPattern(word));
-            conditions.append(
-                QStringLiteral("(e.source_text LIKE ? ESCAPE '\\' OR e.result LIKE ? ESCAPE '\\'"
-                               " OR e.reading LIKE ? ESCAPE '\\' OR e.reading_letters LIKE ? ESCAPE '\\')"));
+            continue;
         }
+        // A shorter word is looked for in every entry, as each way of writing it with its
+        // letters in either case (SQLite's LIKE folds ASCII letters only): a plain substring
+        // test, much quicker than LIKE, and "%" and "_" are themselves.
+        QStringList ways;
+        for (const QString& way : LetterCaseVariants(word)) {
+            patterns.append(way);
+            ways.append(QStringLiteral("instr(e.source_text, ?) OR instr(e.result, ?) OR instr(e.reading, ?)"
+                                       " OR instr(e.reading_letters, ?)"));
+        }
+        conditions.append(u'(' + ways.join(QStringLiteral(" OR ")) + u')');
     }
     // With words for the index, its matches are walked newest first and the walk stops at
     // `count`: no sort of every match.

@@ -77,11 +77,10 @@ public:
     // Newest first: in the order they were recorded (a clock set back changes nothing).
     QList<HistoryEntry> latest(int count, int offset = 0) const;
     // The entries whose source text, result or reading hold every word of `words` (split at
-    // white space) anywhere, letter case aside, the reading also without its tone marks and
-    // spaces ("tushuguan" finds "tú shū guǎn"); newest first. Words of three characters or
+    // white space) anywhere, letter case aside; newest first. Words of three characters or
     // more go through the full-text index (trigrams); shorter ones are looked for in every
-    // entry, literally (a "%" or "_" is that character): with SQL's LIKE, or a plain
-    // substring test when they have no letter case (Chinese, digits, signs).
+    // entry, literally (a "%" or "_" is that character), in each way of writing their
+    // letters in either case.
     QList<HistoryEntry> search(const QString& words, int count) const;
     bool remove(qint64 id);
     // Removes every history entry that is not in the word book.
