@@ -38,7 +38,7 @@ namespace {
 
 // The model servers found on this computer, waited for with the window painted; none when
 // the network module cannot load.
-QList<LocalModelServer> FindLocalModelServers(TranslationSession& session)
+QList<LocalModelServer> LocalServersWaitedFor(TranslationSession& session)
 {
     try {
         const QFuture<QList<LocalModelServer>> finding = session.findLocalModelServers();
@@ -246,7 +246,7 @@ PaneTranslation::Step PaneTranslation::askNextStep(const TranslationRefused& ref
     QList<Step> steps;
     if (!m_window.session().onlineEngine().isOnline()) {
         // A model server of the user's own first: the text stays on this computer.
-        const QList<LocalModelServer> found = FindLocalModelServers(m_window.session());
+        const QList<LocalModelServer> found = LocalServersWaitedFor(m_window.session());
         if (!found.isEmpty()) {
             const LocalModelServer& local = found.first();
             text += u"\n\n"_s + tr("%1 runs on this computer with the model %2: a text it translates stays on "
